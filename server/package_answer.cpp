@@ -21,6 +21,9 @@ const char* const kGameCenterDataMembers[] = {
 };
 
 // Parses |text| into an object value with the reader's default features.
+// The reader throws where it gives up instead of failing (more than 1000
+// levels of nesting), and any copy of the server's text may run out of
+// memory: the callers catch both, so such an answer is simply not JSON.
 bool ParseObject(const std::string& text, Json::Value* root) {
   if (text.empty() || text[0] == '\0')
     return false;
@@ -53,11 +56,16 @@ const std::string* Find(const JsonStrings& members, const char* name) {
 }  // namespace
 
 bool ParseQueryJson(const std::string& text, JsonStrings* members) {
-  Json::Value root;
-  if (!ParseObject(text, &root))
+  try {
+    Json::Value root;
+    if (!ParseObject(text, &root))
+      return false;
+    CollectStrings(root, kPackageMembers, members);
+    return true;
+  } catch (...) {
+    members->clear();
     return false;
-  CollectStrings(root, kPackageMembers, members);
-  return true;
+  }
 }
 
 PackageRule CheckPackageMembers(const JsonStrings& members) {
@@ -114,17 +122,22 @@ PackageRule JudgePackageAnswer(const std::string& text,
 }
 
 bool ParseGameCenterJson(const std::string& text, JsonStrings* members) {
-  Json::Value root;
-  if (!ParseObject(text, &root))
+  try {
+    Json::Value root;
+    if (!ParseObject(text, &root))
+      return false;
+    static const char* const kTopMembers[] = {"error_message"};
+    CollectStrings(root, kTopMembers, members);
+    if (root.isMember("data")) {
+      const Json::Value& data = root["data"];
+      if (data.isObject())
+        CollectStrings(data, kGameCenterDataMembers, members);
+    }
+    return true;
+  } catch (...) {
+    members->clear();
     return false;
-  static const char* const kTopMembers[] = {"error_message"};
-  CollectStrings(root, kTopMembers, members);
-  if (root.isMember("data")) {
-    const Json::Value& data = root["data"];
-    if (data.isObject())
-      CollectStrings(data, kGameCenterDataMembers, members);
   }
-  return true;
 }
 
 GameCenterParams::GameCenterParams(const JsonStrings& members)

@@ -6,6 +6,10 @@
 //
 // Only members whose JSON type is string count; a member given as a number
 // ("fileSize": 123456) is treated as absent.
+//
+// Nothing here throws. Text the JSON reader cannot take, such as values
+// nested more than 1000 levels deep (the reader gives up by throwing), is
+// "not JSON", like any other malformed answer.
 
 #include <map>
 #include <string>
@@ -23,7 +27,8 @@ constexpr int kMsgLatestInstaller = 12;
 // The rule an answer failed, in the order the rules are applied.
 enum class PackageRule {
   kNone,         // accepted
-  kNotAnObject,  // empty, starts with a zero byte, not JSON or not an object
+  kNotAnObject,  // empty, starts with a zero byte, not JSON (the reader
+                 // refuses it) or not an object
   kErrNo,        // "errNo" absent or other than "0" / "2"
   kRetMsg,       // "errNo" "2" together with "retMsg"
   kFileSize,     // "fileSize" absent or 4 characters or fewer
@@ -31,8 +36,9 @@ enum class PackageRule {
 };
 
 // Reads the string members of a package answer into |members| (the listed
-// names only). False when the text is empty, starts with a zero byte, does
-// not parse or is not a JSON object.
+// names only; the map is expected empty). False when the text is empty,
+// starts with a zero byte, does not parse or is not a JSON object;
+// |members| is then left empty.
 bool ParseQueryJson(const std::string& text, JsonStrings* members);
 
 // Applies the member rules in order: "errNo", "retMsg", "fileSize",

@@ -136,6 +136,52 @@ TEST(PackageAnswerTest, DirNameIsConvertedFromUtf8ToTheAnsiCodePage) {
   EXPECT_EQ(expected, strings.dirName);
 }
 
+// JsonCpp's reader gives up (by throwing) beyond 1000 levels of nesting:
+// about 2 KB of brackets inside an otherwise good answer.
+std::string NestedArrays(size_t levels) {
+  return std::string(levels, '[') + std::string(levels, ']');
+}
+
+TEST(PackageAnswerTest, AnswerNestedBeyondTheReadersLimitIsNotJson) {
+  const std::string cases[] = {
+      Answer(R"("errNo":"0",)" + std::string(kGood) +
+             R"(,"extra":)" + NestedArrays(1020)),
+      // Unclosed, as a cut-off answer would be.
+      Answer(R"("errNo":"0",)" + std::string(kGood) + R"(,"extra":)" +
+             std::string(2048, '[')),
+      NestedArrays(1020),
+  };
+  for (const std::string& text : cases) {
+    ASSERT_GE(text.size(), 2000u);
+    PackageStrings strings;
+    EXPECT_EQ(static_cast<int>(PackageRule::kNotAnObject),
+              static_cast<int>(JudgePackageAnswer(text, &strings)))
+        << text.substr(0, 60);
+    EXPECT_EQ(kMsgServerError,
+              MessageForRule(JudgePackageAnswer(text, &strings)));
+    EXPECT_TRUE(strings.downloadUrl.empty());
+    JsonStrings members;
+    EXPECT_FALSE(ParseQueryJson(text, &members));
+  }
+  // Nesting within the limit is still read.
+  PackageStrings strings;
+  EXPECT_EQ(static_cast<int>(PackageRule::kNone),
+            static_cast<int>(JudgePackageAnswer(
+                Answer(R"("errNo":"0",)" + std::string(kGood) +
+                       R"(,"extra":)" + NestedArrays(900)),
+                &strings)));
+}
+
+TEST(GameCenterAnswerTest, AnswerNestedBeyondTheReadersLimitIsUnreadable) {
+  for (const std::string& text :
+       {R"({"error_message":"","data":)" + NestedArrays(1020) + "}",
+        R"({"data":{"packageUrl":"p","more":)" + std::string(2048, '[')}) {
+    JsonStrings members;
+    EXPECT_FALSE(ParseGameCenterJson(text, &members)) << text.substr(0, 60);
+    EXPECT_TRUE(members.empty());
+  }
+}
+
 TEST(GameCenterAnswerTest, LaunchParamsTable) {
   const struct {
     const char* text;

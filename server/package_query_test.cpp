@@ -127,6 +127,8 @@ TEST_F(PackageQueryTest, AnswersThatFailARuleAreFatal) {
       {"url-empty", server::kMsgServerError},
       {"not-json", server::kMsgServerError},
       {"not-object", server::kMsgServerError},
+      // Nested beyond what the JSON reader takes: not JSON either.
+      {"nested", server::kMsgServerError},
   };
   for (const auto& c : cases) {
     delegate_ = RecordingDelegate();
@@ -168,6 +170,31 @@ TEST_F(PackageQueryTest, GameCenterAnswerGivesLaunchParams) {
             L"-packageUrl:com.qiv.game1234",
             delegate_.launch_params);
   EXPECT_EQ(1u, RecordedRequestsTo("/games/simulator/1234").size());
+}
+
+// Counts the answers the query has handled, so that a test can wait for an
+// answer that changes nothing.
+class CountingQuery : public CPackageQuery {
+ public:
+  using CPackageQuery::CPackageQuery;
+  void OnFetchUrlComplete(std::string response) override {
+    CPackageQuery::OnFetchUrlComplete(response);
+    ++answers;
+  }
+  int answers = 0;
+};
+
+TEST_F(PackageQueryTest, GameCenterAnswerNestedBeyondTheReaderIsIgnored) {
+  auto* query = new CountingQuery(&delegate_, &urls_, "3.5.1.0", &strings_);
+  query_.reset(query);
+  query->SetGameCenterQuery("nested", false);
+  RunQuery("good");
+  ASSERT_TRUE(loops_.RunUntil([query] { return query->answers == 2; }));
+  EXPECT_EQ(1, delegate_.accepted);
+  EXPECT_EQ(1, query->query_mode());
+  EXPECT_EQ(0, delegate_.game_center);
+  EXPECT_TRUE(delegate_.launch_params.empty());
+  EXPECT_EQ(1u, RecordedRequestsTo("/games/simulator/nested").size());
 }
 
 TEST_F(PackageQueryTest, FileUrlSwitchSkipsTheGameCenter) {

@@ -87,7 +87,10 @@ std::vector<Json::Value> RecordedRequests() {
 std::vector<Json::Value> RecordedRequestsTo(const std::string& prefix) {
   std::vector<Json::Value> matching;
   for (const Json::Value& entry : RecordedRequests()) {
-    if (entry["target"].asString().compare(0, prefix.size(), prefix) == 0)
+    // asString() throws for a member that is neither text nor a number.
+    const Json::Value& target = entry["target"];
+    if (target.isString() &&
+        target.asString().compare(0, prefix.size(), prefix) == 0)
       matching.push_back(entry);
   }
   return matching;

@@ -9,7 +9,9 @@ manual runs of the installer started with "-unExternalQiv:":
   GET  /api/token/file/v1_0/{loadstart,loaded,installed,loadcancel,diagnose}?
                                                       reports: "ok"
   POST /api/token/file/v1_0/log                       slow-download log: "ok"
-  GET  /games/simulator/<game id>                     game-center answer (JSON)
+  GET  /games/simulator/<game id>                     game-center answer (JSON;
+                                                      the id "nested": 2.2 KB of
+                                                      nested arrays)
   GET  /files/<name>                                  packs, with byte ranges
   GET  /control/scenario?name=N                       switch the scenario
 
@@ -40,6 +42,8 @@ Package-answer scenarios (--scenario, or /control/scenario):
   empty-first      an empty body for the first query, then as "good"
   not-json         an HTML page
   not-object       a JSON array
+  nested           an object whose member nests 1100 arrays (2.2 KB), beyond
+                   what the installer's JSON reader takes
 
 Packs: the install pack is --install-pack (default: the largest *.7z of the
 packs folder), the resource pack --rc-pack (default: rc*.zip, if any).
@@ -81,7 +85,9 @@ SIGNED_FIELDS = ("accessToken", "macAddress", "playerVersion", "platform",
 SCENARIOS = ("good", "good-errno2", "errno-number", "errno-other",
              "errno-missing", "retmsg", "filesize-short", "filesize-number",
              "url-no-http", "url-empty", "empty", "empty-first", "not-json",
-             "not-object")
+             "not-object", "nested")
+# Deeper than the 1000 levels the installer's JSON reader takes.
+NESTED_LEVELS = 1100
 
 
 # -- deployment data and signatures ------------------------------------------
@@ -150,6 +156,8 @@ def package_answer(scenario, base_url, packs, install_pack, rc_pack):
         return b"<html><body>Service unavailable</body></html>"
     if scenario == "not-object":
         return b'["errNo", "0"]'
+    if scenario == "nested":
+        return b'{"errNo": "0", "extra": ' + nested_arrays() + b"}"
     size = os.path.getsize(os.path.join(packs, install_pack)) \
         if install_pack else 0
     answer = {
@@ -186,10 +194,18 @@ def package_answer(scenario, base_url, packs, install_pack, rc_pack):
     return json.dumps(answer).encode("utf-8")
 
 
+def nested_arrays():
+    return b"[" * NESTED_LEVELS + b"]" * NESTED_LEVELS
+
+
 def game_center_answer(base_url, game_id, override_path=None):
+    """The game center's answer for a game id; the id "nested" gets an
+    answer nested beyond the installer's JSON reader."""
     if override_path:
         with open(override_path, "rb") as f:
             return f.read()
+    if game_id == "nested":
+        return b'{"error_message": "", "data": ' + nested_arrays() + b"}"
     return json.dumps({
         "error_message": "",
         "data": {

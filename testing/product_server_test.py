@@ -128,6 +128,13 @@ class ServerTest(unittest.TestCase):
                 self.assertEqual(body, answer)
             else:
                 self.assertRaises(ValueError, json.loads, answer)
+        # Deeper than Python's own reader goes: judged by its brackets.
+        self.get("/control/scenario?name=nested")
+        status, answer = self.infor()
+        self.assertEqual(200, status)
+        self.assertTrue(answer.startswith(b'{"errNo": "0", "extra": ['))
+        self.assertEqual(product_server.NESTED_LEVELS, answer.count(b"["))
+        self.assertGreater(len(answer), 2048)
         self.assertEqual(400, self.get("/control/scenario?name=bogus")[0])
 
     def test_empty_first_then_good(self):
@@ -177,6 +184,10 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(200, status)
         data = json.loads(body)["data"]
         self.assertEqual("com.qiv.game1234", data["packageUrl"])
+        status, body = self.get("/games/simulator/nested")
+        self.assertEqual(200, status)
+        self.assertTrue(body.startswith(b'{"error_message": "", "data": ['))
+        self.assertEqual(product_server.NESTED_LEVELS, body.count(b"]"))
 
 
 if __name__ == "__main__":
