@@ -3,7 +3,10 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <windows.h>
+
 #include "installer/util/string_conv.h"
+#include "server/package_value_rules.h"
 
 namespace server {
 
@@ -75,7 +78,8 @@ PackageRule CheckPackageMembers(const JsonStrings& members) {
   if (*err_no == "2" && Find(members, "retMsg") != nullptr)
     return PackageRule::kRetMsg;
   const std::string* file_size = Find(members, "fileSize");
-  if (file_size == nullptr || file_size->size() <= 4)
+  if (file_size == nullptr || file_size->size() <= 4 ||
+      !ParsePackSize(*file_size, nullptr))
     return PackageRule::kFileSize;
   const std::string* url = Find(members, "downloadUrl");
   if (url == nullptr || url->find("http") == std::string::npos)
@@ -96,18 +100,29 @@ void StorePackageMembers(const JsonStrings& members, PackageStrings* strings) {
       {"downloadUrl", &PackageStrings::downloadUrl},
       {"fileSize", &PackageStrings::fileSize},
       {"fileVersion", &PackageStrings::fileVersion},
-      {"rcDownloadUrl", &PackageStrings::rcDownloadUrl},
-      {"rcFileSize", &PackageStrings::rcFileSize},
       {"basePath", &PackageStrings::basePath},
   };
   for (const Optional& member : kOptional) {
     if (const std::string* value = Find(members, member.name))
       strings->*member.field = *value;
   }
-  // The folder name becomes part of a path: it is taken from UTF-8 into
-  // the code page that the ANSI path functions use.
-  if (const std::string* dir_name = Find(members, "dirName"))
-    strings->dirName = ::Utf8ToAnsi(*dir_name);
+  // A resource pack whose size the download cannot use is no resource
+  // pack: neither of its members is stored.
+  const std::string* rc_size = Find(members, "rcFileSize");
+  if (rc_size == nullptr || ParsePackSize(*rc_size, nullptr)) {
+    if (const std::string* url = Find(members, "rcDownloadUrl"))
+      strings->rcDownloadUrl = *url;
+    if (rc_size != nullptr)
+      strings->rcFileSize = *rc_size;
+  }
+  // The folder name becomes part of the install path: it is taken from
+  // UTF-8 into the code page that the ANSI path functions use, and only
+  // when it names one plain folder there.
+  if (const std::string* dir_name = Find(members, "dirName")) {
+    const std::string stored = StoredFolderName(*dir_name, CP_ACP);
+    if (!stored.empty())
+      strings->dirName = stored;
+  }
 }
 
 PackageRule JudgePackageAnswer(const std::string& text,

@@ -31,7 +31,8 @@ enum class PackageRule {
                  // refuses it) or not an object
   kErrNo,        // "errNo" absent or other than "0" / "2"
   kRetMsg,       // "errNo" "2" together with "retMsg"
-  kFileSize,     // "fileSize" absent or 4 characters or fewer
+  kFileSize,     // "fileSize" absent, 4 characters or fewer, or not a
+                 // size the download can use (ParsePackSize)
   kDownloadUrl,  // "downloadUrl" absent, empty or without "http"
 };
 
@@ -49,8 +50,12 @@ PackageRule CheckPackageMembers(const JsonStrings& members);
 int MessageForRule(PackageRule rule);
 
 // Stores the members of an accepted answer: "downloadUrl" and "fileSize"
-// always, the optional members only when present ("dirName" converted from
-// UTF-8 to the ANSI code page). Absent members leave |strings| alone.
+// always, the optional members only when present. Absent members leave
+// |strings| alone, and so do these, which count as absent:
+// - "rcFileSize" that is not a usable size (ParsePackSize): then
+//   "rcDownloadUrl" is not stored either, so there is no resource pack;
+// - "dirName" that is not one plain folder name once converted from UTF-8
+//   to the ANSI code page (StoredFolderName): the default name applies.
 void StorePackageMembers(const JsonStrings& members, PackageStrings* strings);
 
 // Parse + rules in one step; fills |strings| only when accepted.

@@ -44,6 +44,21 @@ TEST(PackageAnswerTest, RuleTable) {
        PackageRule::kFileSize, kMsgServerError},
       {Answer(R"("errNo":"0","downloadUrl":"http://h/p")"),
        PackageRule::kFileSize, kMsgServerError},
+      // Sizes are decimal digits that fit in 32 bits.
+      {Answer(R"("errNo":"0","fileSize":"12345x","downloadUrl":"http://h/p")"),
+       PackageRule::kFileSize, kMsgServerError},
+      {Answer(R"("errNo":"0","fileSize":"-12345","downloadUrl":"http://h/p")"),
+       PackageRule::kFileSize, kMsgServerError},
+      {Answer(R"("errNo":"0","fileSize":" 12345","downloadUrl":"http://h/p")"),
+       PackageRule::kFileSize, kMsgServerError},
+      {Answer(R"("errNo":"0","fileSize":"1.5e9","downloadUrl":"http://h/p")"),
+       PackageRule::kFileSize, kMsgServerError},
+      {Answer(R"("errNo":"0","fileSize":"4294967296",)"
+              R"("downloadUrl":"http://h/p")"),
+       PackageRule::kFileSize, kMsgServerError},
+      {Answer(R"("errNo":"0","fileSize":"4294967294",)"
+              R"("downloadUrl":"http://h/p")"),
+       PackageRule::kNone, kMsgServerError},
       {Answer(R"("errNo":"0","fileSize":"10000","downloadUrl":"ftp://h/p")"),
        PackageRule::kDownloadUrl, kMsgServerError},
       {Answer(R"("errNo":"0","fileSize":"10000","downloadUrl":"")"),
@@ -107,6 +122,58 @@ TEST(PackageAnswerTest, AbsentOrNonStringOptionalMembersLeaveValuesEmpty) {
   EXPECT_TRUE(strings.rcDownloadUrl.empty());
   EXPECT_TRUE(strings.rcFileSize.empty());
   EXPECT_TRUE(strings.basePath.empty());
+}
+
+TEST(PackageAnswerTest, UnusableRcSizeOrFolderNameCountsAsAbsent) {
+  const struct {
+    const char* members;
+    const char* rc_url;
+    const char* rc_size;
+    const char* dir_name;
+  } cases[] = {
+      {R"("rcDownloadUrl":"http://h/rc.zip","rcFileSize":"2048",)"
+       R"("dirName":"QivPlayer")",
+       "http://h/rc.zip", "2048", "QivPlayer"},
+      // A resource pack without a usable size is no resource pack.
+      {R"("rcDownloadUrl":"http://h/rc.zip","rcFileSize":"2k")", "", "", ""},
+      {R"("rcDownloadUrl":"http://h/rc.zip","rcFileSize":"99999999999")", "",
+       "", ""},
+      {R"("rcDownloadUrl":"http://h/rc.zip","rcFileSize":"")", "", "", ""},
+      // Without a size there was never one (the download needs both).
+      {R"("rcDownloadUrl":"http://h/rc.zip")", "http://h/rc.zip", "", ""},
+      // The folder name is one plain name or absent.
+      {R"("dirName":"..\\..\\Windows")", "", "", ""},
+      {R"("dirName":"Qiv/Player")", "", "", ""},
+      {R"("dirName":"C:")", "", "", ""},
+      {R"("dirName":"Qiv.")", "", "", ""},
+      {R"("dirName":"")", "", "", ""},
+      {R"("dirName":"Qiv\u0000x")", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    PackageStrings strings;
+    const std::string text =
+        Answer(R"("errNo":"0",)" + std::string(kGood) + "," + c.members);
+    ASSERT_EQ(static_cast<int>(PackageRule::kNone),
+              static_cast<int>(JudgePackageAnswer(text, &strings)))
+        << text;
+    EXPECT_EQ(c.rc_url, strings.rcDownloadUrl) << c.members;
+    EXPECT_EQ(c.rc_size, strings.rcFileSize) << c.members;
+    EXPECT_EQ(c.dir_name, strings.dirName) << c.members;
+  }
+}
+
+TEST(PackageAnswerTest, ChineseFolderNameOnAWesternSystemIsAbsent) {
+  // The installer stores "dirName" in the ANSI code page; where that page
+  // has no Chinese characters the name would read "??".
+  if (GetACP() == 936)
+    GTEST_SKIP() << "the system code page holds Chinese";
+  PackageStrings strings;
+  ASSERT_EQ(static_cast<int>(PackageRule::kNone),
+            static_cast<int>(JudgePackageAnswer(
+                Answer(R"("errNo":"0",)" + std::string(kGood) +
+                       ",\"dirName\":\"\xE6\xB3\xB0\xE7\xBB\xB4\""),
+                &strings)));
+  EXPECT_TRUE(strings.dirName.empty()) << strings.dirName;
 }
 
 TEST(PackageAnswerTest, MemberMapTakesListedStringsOnly) {

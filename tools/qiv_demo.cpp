@@ -25,6 +25,7 @@
 #include "installer/util/string_conv.h"
 #include "net/multi_part_download.h"
 #include "server/package_query.h"
+#include "server/package_value_rules.h"
 #include "server/report_sender.h"
 #include "server/server_urls.h"
 
@@ -36,12 +37,16 @@ void Say(const char* format, const std::string& text) {
   std::fflush(stdout);
 }
 
-// The last path segment of a URL: the name the pack is saved under.
-std::string FileNameOfUrl(const std::string& url) {
+// The last path segment of a URL: the name the pack is saved under. The
+// server chooses it, so anything but one plain file name ("..\x", "C:x")
+// gives a fixed name instead.
+std::wstring FileNameOfUrl(const std::string& url) {
   const size_t slash = url.find_last_of('/');
   std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
   const size_t query = name.find('?');
-  return query == std::string::npos ? name : name.substr(0, query);
+  if (query != std::string::npos) name.resize(query);
+  const std::wstring wide = AnsiToWide(name);
+  return server::IsPlainFileName(wide) ? wide : L"install_pack.7z";
 }
 
 // Drives one installation. UI thread only, except ExtractOnFileThread.
@@ -69,10 +74,12 @@ class DemoRun : public CPackageQuery::Delegate, public net::MultiPartDownload::D
     Say("package: fileSize=%s", strings.fileSize);
     Say("package: dirName=%s", strings.dirName);
     reports_.SendDownloadStartReport(strings);
-    pack_path_ = download_folder_ + L"\\" + AnsiToWide(FileNameOfUrl(strings.downloadUrl));
+    pack_path_ = download_folder_ + L"\\" + FileNameOfUrl(strings.downloadUrl);
     CreateDirectoryW(download_folder_.c_str(), nullptr);
-    download_.Begin(strings.downloadUrl, pack_path_,
-                    static_cast<DWORD>(std::stoul(strings.fileSize)));
+    // An accepted answer carries a usable size; parsed again, never thrown.
+    uint32_t size = 0;
+    server::ParsePackSize(strings.fileSize, &size);
+    download_.Begin(strings.downloadUrl, pack_path_, size);
   }
   void OnPackageAnswerFatal(int message_index) override {
     Say("package: refused, message %s", std::to_string(message_index));

@@ -62,6 +62,14 @@ std::string Utf8ToAnsi(const std::string& text) {
   return WideToAnsi(Utf8ToWide(text));
 }
 
+std::wstring CodePageToWide(const std::string& text, unsigned code_page) {
+  return MultiByteToWide(text.data(), static_cast<int>(text.size()), code_page);
+}
+
+std::string WideToCodePage(const std::wstring& text, unsigned code_page) {
+  return WideToMultiByte(text, code_page);
+}
+
 wchar_t* MultiByteToWideBuffer(wchar_t* target, const char* source,
                                int capacity, unsigned code_page) {
   if (target == nullptr || capacity <= 0) return nullptr;

@@ -20,6 +20,11 @@ std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
 // UTF-8 -> wide -> CP_ACP.
 std::string Utf8ToAnsi(const std::string& text);
+// MultiByteToWideChar / WideCharToMultiByte with the code page given
+// (CP_ACP, CP_UTF8, 936, ...); characters the code page lacks become its
+// default character. Empty on failure.
+std::wstring CodePageToWide(const std::string& text, unsigned code_page);
+std::string WideToCodePage(const std::wstring& text, unsigned code_page);
 
 // Converts into a caller-owned buffer of `capacity` elements (terminator
 // included). Returns `target`, or null when an argument is invalid or the

@@ -14,6 +14,11 @@ TEST(StringConvTest, RoundTrips) {
   EXPECT_EQ("abc", Utf8ToAnsi("abc"));
   EXPECT_EQ(L"", Utf8ToWide(static_cast<const char*>(nullptr)));
   EXPECT_EQ("", WideToAnsi(L""));
+  // The code page given, whatever the system's: GBK and Western.
+  EXPECT_EQ("\xcc\xa9", WideToCodePage(L"\u6cf0", 936));
+  EXPECT_EQ(L"\u6cf0", CodePageToWide("\xcc\xa9", 936));
+  EXPECT_EQ("Qiv \xe9", WideToCodePage(L"Qiv \u00e9", 1252));
+  EXPECT_EQ("?", WideToCodePage(L"\u6cf0", 1252));
 }
 
 TEST(StringConvTest, Buffers) {
