@@ -6,6 +6,7 @@
 
 #include "base/bind.h"
 #include "base/message_loop.h"
+#include "installer/util/string_conv.h"
 #include "simlog/log_assist.h"
 
 namespace simlog {
@@ -19,10 +20,27 @@ std::atomic<bool> g_debug_logging{false};
 constexpr int kLineLevel = 3;
 constexpr int kInitLevel = 3;
 
+bool IsAscii(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (static_cast<unsigned char>(*text) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string LogFormat(const char* format, ...) {
   if (format == nullptr) return "NULL";
+  // Format literals are UTF-8, the encoding of our sources; the log is in
+  // the ANSI code page, like the arguments. Only the format is converted:
+  // converting the formatted line would mangle the arguments. No code page
+  // used for ANSI has "%" as the second byte of a character, so the
+  // conversion keeps the directives as they are.
+  std::string ansi_format;
+  if (!IsAscii(format)) {
+    ansi_format = Utf8ToAnsi(format);
+    if (!ansi_format.empty()) format = ansi_format.c_str();
+  }
   char buffer[2048] = {0};
   va_list args;
   va_start(args, format);

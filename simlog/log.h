@@ -5,7 +5,8 @@
 //   QIV_DLOG("retry download");   // written only while debug logging is on
 //
 // A call formats its message on the calling thread (LogFormat, at most 2046
-// characters) and hands it to LogWrite, which posts it to the UI loop; the UI
+// characters; the UTF-8 format literal turns into the ANSI code page of the
+// whole log) and hands it to LogWrite, which posts it to the UI loop; the UI
 // thread filters it and posts it on to "log_thread", the only thread that
 // touches the log file. No caller ever waits for the disk. Messages from one
 // thread keep their order. Lines logged before the UI loop runs are written
@@ -25,12 +26,18 @@ namespace simlog {
 constexpr size_t kMaxMessageLength = 2046;
 
 // printf-style formatting, cut at kMaxMessageLength characters. Any thread.
+// Encodings: `format` is UTF-8 (a literal of our sources, Chinese ones
+// included) and is converted to the ANSI code page before formatting when
+// it holds any non-ASCII byte (an ASCII format is used as it is); the
+// arguments are ANSI already (paths, server text) and are copied unchanged.
+// The result is ANSI, like every log line.
 std::string LogFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Posts (source, line, message) to the UI loop when `write` is true; does
-// nothing otherwise or when there is no UI loop. `source` is the calling
-// file's path (only its file name is written); a null source or message is
-// written as "NULL". Any thread.
+// nothing otherwise or when there is no UI loop. `message` is written as it
+// is: ANSI text, as LogFormat returns it (never a UTF-8 literal). `source`
+// is the calling file's path (only its file name is written); a null source
+// or message is written as "NULL". Any thread.
 void LogWrite(const char* source, int line, const std::string& message, bool write);
 void LogWrite(const char* source, int line, const char* message, bool write);
 
