@@ -6,7 +6,6 @@
 #include "installer/util/file_util.h"
 #include "installer/util/registry_util.h"
 #include "installer/util/scoped_handle.h"
-#include "installer/util/string_conv.h"
 #include "testing/product/standin.h"
 
 namespace standin {
@@ -33,8 +32,8 @@ bool ReadEnvironment(const wchar_t* name, std::wstring* value) {
   return true;
 }
 
-// The first bytes of a small text file, as ANSI text; false when it cannot
-// be opened.
+// The first bytes of a small text file (digits are all it should hold),
+// widened byte by byte; false when it cannot be opened.
 bool ReadSmallTextFile(const std::wstring& path, std::wstring* text) {
   ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -42,12 +41,12 @@ bool ReadSmallTextFile(const std::wstring& path, std::wstring* text) {
   char buffer[256];
   DWORD got = 0;
   if (!ReadFile(file.get(), buffer, sizeof(buffer), &got, nullptr)) return false;
-  *text = AnsiToWide(std::string(buffer, got));
+  text->assign(buffer, buffer + got);
   return true;
 }
 
 bool Fail(const wchar_t* name, const char* step, DWORD error) {
-  std::fprintf(stderr, "%s: %s failed (error %lu)\n", WideToUtf8(name).c_str(), step, error);
+  std::fprintf(stderr, "%s: %s failed (error %lu)\n", ToUtf8(name).c_str(), step, error);
   return false;
 }
 

@@ -157,9 +157,9 @@ def check_qiv(args, tree):
     lines = open(record, "rb").read().decode("utf-8").split("\r\n") if os.path.exists(record) else []
     check(len(lines) == 3 and lines[2] == "", "qiv_launch.txt holds %r" % lines)
     if len(lines) == 3:
-        # Wine passes the program as it was named, and quotes the argument
+        # Wine quotes the program's path as it was named, and the argument
         # with the space.
-        check(lines[0] == exe + ' -run:x "two words"', "command line recorded as %r" % lines[0])
+        check(lines[0] == '"%s" -run:x "two words"' % exe, "command line recorded as %r" % lines[0])
         check(re.match(r"^(Low|Medium|High|System) \(0x0000[0-9A-F]{4}\)$", lines[1]) is not None,
               "integrity recorded as %r" % lines[1])
 

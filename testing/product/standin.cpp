@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "installer/util/scoped_handle.h"
-#include "installer/util/string_conv.h"
 
 namespace standin {
 
@@ -68,7 +67,17 @@ bool AppendToFile(const std::wstring& path, const std::string& text) {
          written == text.size();
 }
 
-std::string CommandLineUtf8() { return WideToUtf8(GetCommandLineW()); }
+std::string ToUtf8(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int length = static_cast<int>(text.size());
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return std::string();
+  std::string result(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, &result[0], bytes, nullptr, nullptr);
+  return result;
+}
+
+std::string CommandLineUtf8() { return ToUtf8(GetCommandLineW()); }
 
 bool RecordStart(const wchar_t* name) {
   std::wstring folder = ModuleFolder(nullptr);

@@ -44,6 +44,11 @@ std::wstring ModuleFolder(HMODULE module);
 // shared for reading and writing). true when every byte was written.
 bool AppendToFile(const std::wstring& path, const std::string& text);
 
+// UTF-8 of a wide text (empty when it cannot be converted). These small
+// programs keep their own conversion: the shared one in string_conv.h
+// brings the C++ stream library along, a megabyte in every stand-in.
+std::string ToUtf8(const std::wstring& text);
+
 // The running program's full command line as UTF-8 (GetCommandLineW).
 std::string CommandLineUtf8();
 
