@@ -49,8 +49,9 @@ Bulk data, N MiB in all (default 64), every byte from a fixed seed:
              64 KiB blocks: 40 % zero, 35 % random, 25 % file-system-like
              (compressible); the empty folder vms/QivVM/snapshots
 
-At N = 64 that is about 2,700 files; the pack is about half the unpacked
-size. With --vm-wait-ms the tree also holds qivvm/QIVVM_wait_ms.txt.
+At N = 64 that is about 2,600 files in 41 folders (67 MiB with the stand-ins);
+the pack is about 42 % of that (28 MiB). With --vm-wait-ms the tree also
+holds qivvm/QIVVM_wait_ms.txt.
 
 The same input (stand-ins, N, seed, wait, script) always gives a
 byte-identical tree: every file's bytes come from its own seeded generator,
