@@ -2,9 +2,9 @@
 
 #include <commctrl.h>
 
-#include "app/default_folders.h"
-#include "app/global.h"
-#include "app/startup.h"
+#include "settings/default_folders.h"
+#include "settings/global.h"
+#include "settings/startup.h"
 #include "app/utility_window.h"
 #include "app/worker_threads.h"
 #include "base/exit_callbacks.h"
@@ -24,7 +24,7 @@ int Run(HINSTANCE instance, MainWindowFactory factory) {
   StartWorkerThreads();
 
   // Default folders; the folders above the pack folder are created now.
-  InitDefaultFolders();
+  settings::InitDefaultFolders();
 
   auto* ui_loop = new base::MessageLoop(base::MessageLoop::TYPE_UI);
   if (ui_loop->thread_name().empty())
@@ -32,7 +32,7 @@ int Run(HINSTANCE instance, MainWindowFactory factory) {
   g_ui_loop = ui_loop;
   // The log's initialisation is the UI loop's first task; the start-up
   // lines follow it and are written once the loop runs.
-  InitLogAndStartupLines();
+  settings::InitLogAndStartupLines();
 
   const int language_index = CGlobal::language_index();
   {
@@ -73,7 +73,7 @@ int RunApplication(HINSTANCE instance, MainWindowFactory factory) {
 
     // Command line, environment variable and language: fixed before any
     // thread starts.
-    InitCommandLineAndLanguage();
+    settings::InitCommandLineAndLanguage();
     // The endpoints depend on the external-servers switch and the language,
     // both final now.
     CGlobal::InitServerUrls();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/global.h"
+#include "settings/global.h"
 #include "app/single_instance.h"
 #include "app/utility_window.h"
 #include "base/bind.h"

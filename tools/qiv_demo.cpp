@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/default_folders.h"
-#include "app/global.h"
-#include "app/startup.h"
+#include "settings/default_folders.h"
+#include "settings/global.h"
+#include "settings/startup.h"
 #include "app/worker_threads.h"
 #include "base/bind.h"
 #include "base/exit_callbacks.h"
@@ -159,7 +159,7 @@ int wmain(int argc, wchar_t** argv) {
     return 64;
   }
   base::ExitCallbacks exit_callbacks;
-  app::InitCommandLineAndLanguage();
+  settings::InitCommandLineAndLanguage();
   CGlobal::InitServerUrls();
 
   app::StartWorkerThreads();

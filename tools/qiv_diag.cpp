@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/default_folders.h"
-#include "app/global.h"
-#include "app/startup.h"
+#include "settings/default_folders.h"
+#include "settings/global.h"
+#include "settings/startup.h"
 #include "app/worker_threads.h"
 #include "base/exit_callbacks.h"
 #include "base/message_loop.h"
@@ -133,8 +133,8 @@ int LogCountFromArguments(int argc, wchar_t** argv) {
 
 int wmain(int argc, wchar_t** argv) {
   base::ExitCallbacks exit_callbacks;
-  app::InitCommandLineAndLanguage();
-  app::InitDefaultFolders();
+  settings::InitCommandLineAndLanguage();
+  settings::InitDefaultFolders();
   PrintSettings();
 
   int count = LogCountFromArguments(argc, argv);

@@ -1,14 +1,14 @@
-#include "app/default_folders.h"
+#include "settings/default_folders.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
-#include "app/global.h"
+#include "settings/global.h"
 #include "installer/util/file_util.h"
 #include "installer/util/string_conv.h"
 #include "installer/util/windows_version.h"
 
-namespace app {
+namespace settings {
 
 std::wstring DefaultRootFolderFor(int windows_version_code, const std::wstring& roaming_appdata) {
   return windows_version_code > 6 ? roaming_appdata : L"C:\\Program Files";
@@ -30,4 +30,4 @@ void InitDefaultFolders() {
   CreateParentFolders(AnsiToWide(settings.pack_folder).c_str());
 }
 
-}  // namespace app
+}  // namespace settings

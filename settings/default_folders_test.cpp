@@ -1,15 +1,15 @@
-#include "app/default_folders.h"
+#include "settings/default_folders.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
-#include "app/global.h"
+#include "settings/global.h"
 #include "installer/util/file_util.h"
 #include "installer/util/string_conv.h"
 
-namespace app {
+namespace settings {
 namespace {
 
 TEST(DefaultFoldersTest, RootByVersionCode) {
@@ -45,4 +45,4 @@ TEST(DefaultFoldersTest, InitCreatesOnlyTheParents) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace settings

@@ -9,7 +9,7 @@
 //                                 so they are written once the loop runs.
 #pragma once
 
-namespace app {
+namespace settings {
 
 // Command line, the debug environment variable and the language rule, into
 // CGlobal; the logger learns the debug flag.
@@ -20,4 +20,4 @@ void InitCommandLineAndLanguage();
 // edition and version (debug only).
 void InitLogAndStartupLines();
 
-}  // namespace app
+}  // namespace settings

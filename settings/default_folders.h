@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace app {
+namespace settings {
 
 // Pure. Vista and later (version code above 6): the roaming application-data
 // folder; Windows 2000, XP, Server 2003 and unknown systems: "C:\Program Files".
@@ -20,4 +20,4 @@ std::string PackFolderFor(const std::string& local_appdata_ansi);
 // worker threads have started.
 void InitDefaultFolders();
 
-}  // namespace app
+}  // namespace settings

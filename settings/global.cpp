@@ -1,3 +1,3 @@
-#include "app/global.h"
+#include "settings/global.h"
 
 StartupSettings CGlobal::startup_;

@@ -1,11 +1,11 @@
-#include "app/command_line.h"
+#include "settings/command_line.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/global.h"
+#include "settings/global.h"
 
-namespace app {
+namespace settings {
 
 namespace {
 
@@ -59,4 +59,4 @@ int ParseCommandLine(const std::vector<std::wstring>& args) {
   return 0;
 }
 
-}  // namespace app
+}  // namespace settings

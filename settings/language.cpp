@@ -1,8 +1,8 @@
-#include "app/language.h"
+#include "settings/language.h"
 
-#include "app/global.h"
+#include "settings/global.h"
 
-namespace app {
+namespace settings {
 
 namespace {
 
@@ -43,4 +43,4 @@ void ApplyLanguage(LANGID lang_id) {
 
 void InitLanguage() { ApplyLanguage(GetSystemDefaultLangID()); }
 
-}  // namespace app
+}  // namespace settings

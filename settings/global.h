@@ -8,9 +8,10 @@
 // lock is needed.
 //
 // The class is all static: one instance of each setting exists, constructed
-// before the entry point runs. Other parts of the program add their own
-// process-wide members here (the server endpoints and request signing) and
-// define them in their own source files.
+// before the entry point runs. It also holds the process's one endpoint
+// table (the server endpoints and request signing, defined in
+// global_server_urls.cpp): the server components themselves take the table
+// as a parameter and never reach up to this class.
 #pragma once
 
 #include <windows.h>
@@ -54,7 +55,7 @@ class CGlobal {
   static int language_index() { return startup_.language_index; }
   static const std::string& pack_folder() { return startup_.pack_folder; }
 
-  // Server endpoints and request signing (server/global_server_urls.cpp).
+  // Server endpoints and request signing (global_server_urls.cpp).
   // Main thread, once, after the command line and the language are final:
   // fills the endpoint table from the external-servers flag, the language
   // index and the MAC address.
@@ -63,6 +64,9 @@ class CGlobal {
   // clock is read on every call), and the infor URL followed by one.
   static std::string GetSignedParams();
   static std::string GetInforUrl();
+  // Main thread: stores `url` as the package-query URL last built, which
+  // the package query reads and rebuilds.
+  static void SetQueryUrl(const std::string& url);
   // The endpoint table, the query URL member and the test seams.
   static CServerUrls& server_urls();
 

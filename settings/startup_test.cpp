@@ -1,8 +1,8 @@
-#include "app/startup.h"
+#include "settings/startup.h"
 
 #include <gtest/gtest.h>
 
-#include "app/global.h"
+#include "settings/global.h"
 #include "base/exit_callbacks.h"
 #include "base/message_loop.h"
 #include "base/thread.h"
@@ -11,7 +11,7 @@
 #include "simlog/log.h"
 #include "simlog/log_assist.h"
 
-namespace app {
+namespace settings {
 namespace {
 
 // The two start-up lines, logged before the UI loop runs, reach the log file
@@ -50,4 +50,4 @@ TEST(StartupTest, StartupLinesAreWrittenOnceTheLoopRuns) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace settings

@@ -1,12 +1,12 @@
-#include "app/language.h"
+#include "settings/language.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/global.h"
+#include "settings/global.h"
 
-namespace app {
+namespace settings {
 namespace {
 
 TEST(LanguageTest, RuleTable) {
@@ -66,4 +66,4 @@ TEST(LanguageTest, TaiwanGetsEnglishSettings) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace settings

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace settings {
 
 struct CommandLineFlags {
   bool debug = false;
@@ -32,4 +32,4 @@ std::vector<std::wstring> ProcessArguments();
 // CGlobal's start-up settings. Always returns 0.
 int ParseCommandLine(const std::vector<std::wstring>& args);
 
-}  // namespace app
+}  // namespace settings

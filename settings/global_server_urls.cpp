@@ -1,6 +1,6 @@
 // CGlobal's endpoint members: the process's one CServerUrls.
 
-#include "app/global.h"
+#include "settings/global.h"
 #include "server/server_urls.h"
 
 CServerUrls& CGlobal::server_urls() {
@@ -19,3 +19,5 @@ std::string CGlobal::GetSignedParams() {
 }
 
 std::string CGlobal::GetInforUrl() { return server_urls().GetInforUrl(); }
+
+void CGlobal::SetQueryUrl(const std::string& url) { server_urls().query_url = url; }

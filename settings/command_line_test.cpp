@@ -1,12 +1,12 @@
-#include "app/command_line.h"
+#include "settings/command_line.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include "app/global.h"
+#include "settings/global.h"
 
-namespace app {
+namespace settings {
 namespace {
 
 TEST(CommandLineTest, SwitchTable) {
@@ -82,4 +82,4 @@ TEST(ProcessArgumentsTest, FirstIsTheProgram) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace settings

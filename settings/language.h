@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace app {
+namespace settings {
 
 constexpr int kLanguageChinese = 0;
 constexpr int kLanguageOther = 6;
@@ -34,4 +34,4 @@ void ApplyLanguage(LANGID lang_id);
 // ApplyLanguage(GetSystemDefaultLangID()). Main thread, at start.
 void InitLanguage();
 
-}  // namespace app
+}  // namespace settings

@@ -1,15 +1,15 @@
-#include "app/startup.h"
+#include "settings/startup.h"
 
 #include <cwchar>
 
-#include "app/command_line.h"
-#include "app/global.h"
-#include "app/language.h"
+#include "settings/command_line.h"
+#include "settings/global.h"
+#include "settings/language.h"
 #include "installer/util/file_version.h"
 #include "installer/util/string_conv.h"
 #include "simlog/log.h"
 
-namespace app {
+namespace settings {
 
 namespace {
 
@@ -32,7 +32,8 @@ void InitCommandLineAndLanguage() {
   ParseCommandLine(ProcessArguments());
   InitLanguage();
   // The server endpoints depend on both the switches and the language
-  // index: they are filled here, once both are final.
+  // index: the spine fills them (CGlobal::InitServerUrls) right after this
+  // returns, once both are final.
   simlog::SetDebugLogging(CGlobal::debug());
 }
 
@@ -42,4 +43,4 @@ void InitLogAndStartupLines() {
   QIV_LOG(CGlobal::debug(), "%s", EditionAndVersionLine().c_str());
 }
 
-}  // namespace app
+}  // namespace settings

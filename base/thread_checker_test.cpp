@@ -1,0 +1,60 @@
+#include "base/thread_checker.h"
+
+#include <gtest/gtest.h>
+#include <process.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_failures;
+
+void RecordFailure(const char* file, int line) {
+  g_failures.push_back(std::string(file) + ":" + std::to_string(line));
+}
+
+class ThreadCheckerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_failures.clear();
+    base::ThreadChecker::SetFailureHandlerForTesting(&RecordFailure);
+  }
+  void TearDown() override { base::ThreadChecker::SetFailureHandlerForTesting(nullptr); }
+};
+
+unsigned __stdcall CheckThreadMain(void* arg) {
+  QIV_CHECK_THREAD(*static_cast<base::ThreadChecker*>(arg));
+  return 0;
+}
+
+// Runs `checker`'s check on a thread of its own and waits for it.
+void CheckOnOtherThread(base::ThreadChecker* checker) {
+  unsigned id = 0;
+  HANDLE thread =
+      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CheckThreadMain, checker, 0, &id));
+  ASSERT_NE(thread, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+}
+
+TEST_F(ThreadCheckerTest, FiresOnlyForAnotherThread) {
+  base::ThreadChecker checker;
+  QIV_CHECK_THREAD(checker);
+  EXPECT_TRUE(g_failures.empty());
+
+  CheckOnOtherThread(&checker);
+  ASSERT_EQ(1u, g_failures.size());
+  EXPECT_NE(std::string::npos, g_failures[0].find("thread_checker_test.cpp"));
+}
+
+TEST_F(ThreadCheckerTest, DetachedCheckerBindsToTheNextCaller) {
+  base::ThreadChecker checker;
+  checker.DetachFromThread();
+  CheckOnOtherThread(&checker);  // binds to that thread
+  EXPECT_TRUE(g_failures.empty());
+  QIV_CHECK_THREAD(checker);  // the making thread is now the wrong one
+  EXPECT_EQ(1u, g_failures.size());
+}
+
+}  // namespace
