@@ -1,11 +1,11 @@
 #include "installer/extract_7z.h"
 
 #include <windows.h>
+#include <process.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
 #include "installer/extract_test_util.h"
 #include "installer/util/zip_extractor.h"
@@ -243,16 +243,29 @@ TEST_F(Extract7zTest, RunsAlongsideZipExtraction) {
   const std::wstring zip_dest = NewWorkFolder();
   const std::wstring bin = zip_dest + L"\\bin";
   ASSERT_TRUE(CreateDirectoryW(bin.c_str(), nullptr));
-  int code = 0;
-  std::thread file_thread([&] {
-    for (int i = 0; i < 3 && code == 0; ++i)
-      code = Extract7z(Fixture(L"bcj2.7z"), dest_);
-  });
+  // A plain thread: the 32-bit flavour's C++ library has no std::thread.
+  struct FileWork {
+    std::wstring archive;
+    std::wstring dest;
+    int code = 0;
+    static unsigned __stdcall Run(void* param) {
+      FileWork* work = static_cast<FileWork*>(param);
+      for (int i = 0; i < 3 && work->code == 0; ++i)
+        work->code = Extract7z(work->archive, work->dest);
+      return 0;
+    }
+  } work;
+  work.archive = Fixture(L"bcj2.7z");
+  work.dest = dest_;
+  HANDLE file_thread =
+      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &FileWork::Run, &work, 0, nullptr));
+  ASSERT_NE(nullptr, file_thread);
   bool zip_ok = true;
   for (int i = 0; i < 20; ++i)
     zip_ok = zip_ok && ExtractZipToFolder(Fixture(L"pack.zip"), bin, zip_dest);
-  file_thread.join();
-  EXPECT_EQ(0, code);
+  WaitForSingleObject(file_thread, INFINITE);
+  CloseHandle(file_thread);
+  EXPECT_EQ(0, work.code);
   EXPECT_TRUE(zip_ok);
   ExpectSameTree(Fixture(L"tree"), dest_);
   EXPECT_TRUE(PathExists(zip_dest + L"\\up.txt"));
