@@ -1,7 +1,8 @@
 #include "app/application.h"
 
+#include <windows.h>
+
 #include <algorithm>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,18 +18,26 @@
 
 namespace {
 
-// Events from every thread, in the order they happened.
-std::mutex g_events_lock;
+// Events from every thread, in the order they happened. A critical section
+// guards them (the 32-bit flavour's C++ library has no std::mutex).
+struct EventLock {
+  EventLock() { InitializeCriticalSection(&section); }
+  ~EventLock() { DeleteCriticalSection(&section); }
+  CRITICAL_SECTION section;
+} g_events_lock;
 std::vector<std::string> g_events;
 
 void Record(const std::string& event) {
-  std::lock_guard<std::mutex> hold(g_events_lock);
+  EnterCriticalSection(&g_events_lock.section);
   g_events.push_back(event);
+  LeaveCriticalSection(&g_events_lock.section);
 }
 
 std::vector<std::string> Events() {
-  std::lock_guard<std::mutex> hold(g_events_lock);
-  return g_events;
+  EnterCriticalSection(&g_events_lock.section);
+  std::vector<std::string> copy = g_events;
+  LeaveCriticalSection(&g_events_lock.section);
+  return copy;
 }
 
 void CountDown(int* pending) { --*pending; }

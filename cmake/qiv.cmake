@@ -2,7 +2,17 @@
 
 # Our own code: warnings are errors. Third-party code is built without these.
 set(QIV_WARNINGS -Wall -Wextra -Werror)
-set(QIV_DEFINES UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+# The 32-bit flavour ships and must load on Windows XP SP3: its headers are
+# set to XP (0x0501), so they refuse calls that only later systems have. A
+# later call that a feature needs is looked up at run time (GetProcAddress).
+# scripts/check-installer-exe checks the shipping program's imports.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(QIV_WINDOWS_VERSION 0x0501)
+else()
+  set(QIV_WINDOWS_VERSION 0x0601)
+endif()
+set(QIV_DEFINES UNICODE _UNICODE NOMINMAX
+    _WIN32_WINNT=${QIV_WINDOWS_VERSION} WINVER=${QIV_WINDOWS_VERSION})
 
 # Tests run under wine64, so only the 64-bit flavour registers them with
 # CTest. The 32-bit flavour still builds every test program: they make up

@@ -78,6 +78,14 @@ target_compile_options(freeglut PRIVATE -w)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   # The 32-bit DLL exports stdcall names (glutInit@8); add the plain ones.
   target_link_options(freeglut PRIVATE -Wl,--add-stdcall-alias)
+  # It is written out and loaded by the shipping installer, so it must load
+  # on Windows XP SP3 too: build it against the XP headers instead of the
+  # Windows 7 ones its own CMakeLists.txt asks for (those only add the touch
+  # input, which it looks up at run time anyway).
+  get_property(glut_defines DIRECTORY ${FREEGLUT_DIR} PROPERTY COMPILE_DEFINITIONS)
+  list(FILTER glut_defines EXCLUDE REGEX "^(_WIN32_WINNT|WINVER)=")
+  list(APPEND glut_defines _WIN32_WINNT=0x0501 WINVER=0x0501)
+  set_property(DIRECTORY ${FREEGLUT_DIR} PROPERTY COMPILE_DEFINITIONS ${glut_defines})
 endif()
 # freeglut exports no include directory of its own.
 add_library(qiv_glut INTERFACE)
@@ -89,6 +97,11 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/third_party/googletest EXCLUDE_FROM_ALL)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # Win32 threads compilers: GoogleTest's port settings supply what their
+  # C++ library lacks (see the header).
+  target_include_directories(gtest BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/cmake/gtest_win32_threads)
+endif()
 add_library(qiv_gtest_main INTERFACE)
 target_link_libraries(qiv_gtest_main INTERFACE gtest_main gtest)
 

@@ -1,9 +1,16 @@
-# Cross toolchain: i686-w64-mingw32, posix threads flavour, fully static.
+# Cross toolchain: i686-w64-mingw32, win32 threads flavour, fully static.
+#
+# This is the shipping flavour, and it must load on Windows XP SP3. The posix
+# threads compilers link the static winpthreads, which imports
+# GetTickCount64 (Vista and later) into every program; the win32 threads
+# compilers bring no such runtime. Their C++ library then has no std::thread,
+# std::mutex or std::condition_variable: the code uses base::Thread and
+# critical sections instead (the 64-bit flavour keeps the posix compilers).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(QIV_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER   ${QIV_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${QIV_TRIPLE}-g++-posix)
+set(CMAKE_C_COMPILER   ${QIV_TRIPLE}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${QIV_TRIPLE}-g++-win32)
 set(CMAKE_RC_COMPILER  ${QIV_TRIPLE}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${QIV_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

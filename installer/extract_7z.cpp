@@ -13,6 +13,7 @@
 #include "7zFile.h"
 #include "installer/extract_allocator.h"
 #include "installer/extract_folder_stream.h"
+#include "installer/extract_part_path.h"
 #include "installer/util/path_confinement.h"
 
 namespace {
@@ -21,8 +22,6 @@ namespace {
 constexpr size_t kMaxOutputPath = 500;
 constexpr size_t kWriteChunk = 1 << 18;
 constexpr size_t kLookBufferSize = 1 << 16;
-// A file is written under this suffix and renamed once its CRC is checked.
-constexpr wchar_t kPartSuffix[] = L".qivpart";
 // The attribute bits a file may take from the archive (7-Zip puts Unix mode
 // bits and a marker above them, which SetFileAttributesW refuses).
 constexpr DWORD kSettableAttributes =
@@ -123,6 +122,7 @@ class C7zExtraction {
   int OpenArchive();
   int ExtractEntry(UInt32 index);
   int ExtractFile(UInt32 index, const std::wstring& path);
+  int CreatePartFile(const std::wstring& path, std::wstring* part, CScopedHandle* out);
   int WriteData(UInt32 index, HANDLE out);
   int MoveIntoPlace(const std::wstring& part, const std::wstring& path);
 
@@ -238,14 +238,11 @@ int C7zExtraction::ExtractFile(UInt32 index, const std::wstring& path) {
   if (cut > dest_.size())
     CreateFoldersBelow(dest_, path.substr(0, cut));
 
-  const std::wstring part = path + kPartSuffix;
-  CScopedHandle out(CreateFileW(part.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-  if (!out.valid()) {
-    Print("can not open output file");
-    return kCannotWrite;
-  }
+  std::wstring part;
+  CScopedHandle out;
+  int created = CreatePartFile(path, &part, &out);
+  if (created != SZ_OK)
+    return created;
   done_ += SzArEx_GetFileSize(&db_, index);
   UInt64 percent = total_ == 0 ? 100 : done_ * 100 / total_;
   std::printf("totalsize:%d,%d\n", static_cast<int>(static_cast<UInt32>(percent)),
@@ -267,6 +264,31 @@ int C7zExtraction::ExtractFile(UInt32 index, const std::wstring& path) {
     SetFileAttributesW(path.c_str(), db_.Attribs.Vals[index] & kSettableAttributes);
   Print("\n");
   return SZ_OK;
+}
+
+// Creates the part file of |path| (extract_part_path.h): a new file, never
+// one that exists already, so no earlier entry and no file of the user is
+// overwritten by a part file. Stores its path and handle.
+int C7zExtraction::CreatePartFile(const std::wstring& path, std::wstring* part,
+                                  CScopedHandle* out) {
+  for (unsigned attempt = 0; attempt < kPartPathAttempts; ++attempt) {
+    *part = PartPathFor(path, attempt);
+    if (part->empty())
+      break;
+    out->Reset(CreateFileW(part->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (out->valid())
+      return SZ_OK;
+    // Taken: try the next name. Anything else (a missing folder, a full or
+    // read-only disk, a path the file system refuses) fails every name alike.
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
+        error != ERROR_ACCESS_DENIED)
+      break;
+  }
+  part->clear();
+  Print("can not open output file");
+  return kCannotWrite;
 }
 
 // Streams the entry's bytes out of its block into |out| and checks them.

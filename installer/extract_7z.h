@@ -19,9 +19,10 @@
 //   other: any other decoder library value (5, 6 unexpected end, 8 read
 //      error, 17 not an archive, ...)
 //
-// Each file is written under a temporary name beside its target and moved
-// into place only after its CRC has been checked, so a damaged pack never
-// replaces a good file of an earlier installation. Entries extracted before a
+// Each file is written under a temporary name beside its target, never a
+// longer path than the target's (extract_part_path.h), and moved into place
+// only after its CRC has been checked, so a damaged pack never replaces a
+// good file of an earlier installation. Entries extracted before a
 // failure stay in place. Output paths are always absolute, built from the
 // destination; the process's current directory is never touched, so a ZIP
 // extraction on another thread can run at the same time.

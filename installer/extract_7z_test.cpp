@@ -1,12 +1,13 @@
 #include "installer/extract_7z.h"
 
 #include <windows.h>
+#include <process.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
+#include "installer/extract_part_path.h"
 #include "installer/extract_test_util.h"
 #include "installer/util/zip_extractor.h"
 
@@ -157,11 +158,58 @@ TEST_F(Extract7zTest, LockedFileGives11) {
   CloseHandle(h);
   EXPECT_EQ(11, code);
   EXPECT_EQ("in use", ReadWholeFile(locked));
-  EXPECT_FALSE(PathExists(locked + L".qivpart"));
+  for (unsigned attempt = 0; attempt < kPartPathAttempts; ++attempt)
+    EXPECT_FALSE(PathExists(PartPathFor(locked, attempt))) << attempt;
 }
 
 TEST_F(Extract7zTest, OutputPathOf500CharactersGives11) {
   EXPECT_EQ(11, Extract7z(Fixture(L"longname.7z"), dest_));
+}
+
+// An output path of 255 characters, below the 260 of a plain Windows path,
+// extracts. (Wine does not hold paths to that limit; the part-path rule that
+// keeps Windows from refusing the part file is tested as a table.)
+TEST_F(Extract7zTest, OutputPathOf255CharactersExtracts) {
+  const std::wstring entry = std::wstring(60, L'd') + L"\\" + std::wstring(84, L'f') + L".bin";
+  ASSERT_EQ(149u, entry.size());
+  const size_t pad = 255 - 1 - entry.size() - 1 - dest_.size();
+  ASSERT_LT(pad, 200u) << "the work folder is too long for this test";
+  const std::wstring dest = dest_ + L"\\" + std::wstring(pad, L'p');
+  ASSERT_TRUE(CreateDirectoryW(dest.c_str(), nullptr));
+  const std::wstring target = dest + L"\\" + entry;
+  ASSERT_EQ(255u, target.size());
+
+  ASSERT_EQ(0, Extract7z(Fixture(L"longpath.7z"), dest));
+  std::string expected;
+  for (int i = 0; i < 10; ++i) expected += "long path\n";
+  EXPECT_EQ(expected, ReadWholeFile(target));
+  EXPECT_EQ(std::wstring(60, L'd') + L"\\\n" + entry + L"\n", ListTree(dest));
+}
+
+// Part files are created new, never over an existing file: files that hold
+// the part names of a target (a user's, an earlier entry's, one left by an
+// interrupted run) keep their content, and the target is still written.
+TEST_F(Extract7zTest, PartFileNeverReplacesAnExistingFile) {
+  const std::wstring target = dest_ + L"\\lib\\readme.txt";
+  ASSERT_TRUE(CreateDirectoryW((dest_ + L"\\lib").c_str(), nullptr));
+  for (unsigned attempt = 0; attempt < 3; ++attempt)
+    ASSERT_TRUE(WriteWholeFile(PartPathFor(target, attempt), "mine " + std::to_string(attempt)));
+
+  ASSERT_EQ(0, Extract7z(Fixture(L"lzma2.7z"), dest_));
+  EXPECT_TRUE(SameFileContent(Fixture(L"tree\\lib\\readme.txt"), target));
+  for (unsigned attempt = 0; attempt < 3; ++attempt)
+    EXPECT_EQ("mine " + std::to_string(attempt), ReadWholeFile(PartPathFor(target, attempt)));
+  EXPECT_FALSE(PathExists(PartPathFor(target, 3)));
+
+  // With every part name taken the file cannot be written: 11, and the
+  // files stay as they are.
+  for (unsigned attempt = 3; attempt < kPartPathAttempts; ++attempt)
+    ASSERT_TRUE(WriteWholeFile(PartPathFor(target, attempt), "mine " + std::to_string(attempt)));
+  ASSERT_TRUE(WriteWholeFile(target, "previous"));
+  EXPECT_EQ(11, Extract7z(Fixture(L"lzma2.7z"), dest_));
+  EXPECT_EQ("previous", ReadWholeFile(target));
+  for (unsigned attempt = 0; attempt < kPartPathAttempts; ++attempt)
+    EXPECT_EQ("mine " + std::to_string(attempt), ReadWholeFile(PartPathFor(target, attempt)));
 }
 
 struct HostileCase {
@@ -243,16 +291,29 @@ TEST_F(Extract7zTest, RunsAlongsideZipExtraction) {
   const std::wstring zip_dest = NewWorkFolder();
   const std::wstring bin = zip_dest + L"\\bin";
   ASSERT_TRUE(CreateDirectoryW(bin.c_str(), nullptr));
-  int code = 0;
-  std::thread file_thread([&] {
-    for (int i = 0; i < 3 && code == 0; ++i)
-      code = Extract7z(Fixture(L"bcj2.7z"), dest_);
-  });
+  // A plain thread: the 32-bit flavour's C++ library has no std::thread.
+  struct FileWork {
+    std::wstring archive;
+    std::wstring dest;
+    int code = 0;
+    static unsigned __stdcall Run(void* param) {
+      FileWork* work = static_cast<FileWork*>(param);
+      for (int i = 0; i < 3 && work->code == 0; ++i)
+        work->code = Extract7z(work->archive, work->dest);
+      return 0;
+    }
+  } work;
+  work.archive = Fixture(L"bcj2.7z");
+  work.dest = dest_;
+  HANDLE file_thread =
+      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &FileWork::Run, &work, 0, nullptr));
+  ASSERT_NE(nullptr, file_thread);
   bool zip_ok = true;
   for (int i = 0; i < 20; ++i)
     zip_ok = zip_ok && ExtractZipToFolder(Fixture(L"pack.zip"), bin, zip_dest);
-  file_thread.join();
-  EXPECT_EQ(0, code);
+  WaitForSingleObject(file_thread, INFINITE);
+  CloseHandle(file_thread);
+  EXPECT_EQ(0, work.code);
   EXPECT_TRUE(zip_ok);
   ExpectSameTree(Fixture(L"tree"), dest_);
   EXPECT_TRUE(PathExists(zip_dest + L"\\up.txt"));

@@ -175,6 +175,14 @@ def make_7z_fixtures(out, seven, exe):
         f.write(b"long\n")
     run_7z(seven, os.path.join(out, "longname.7z"), [], stage, ["a" * 200])
 
+    # An entry of 149 characters ("d" * 60 + "/" + "f" * 84 + ".bin"): the
+    # test puts it below a folder chosen so that the output path has 255.
+    stage = os.path.join(out, "longpath_src")
+    os.makedirs(os.path.join(stage, "d" * 60))
+    with open(os.path.join(stage, "d" * 60, "f" * 84 + ".bin"), "wb") as f:
+        f.write(b"long path\n" * 10)
+    run_7z(seven, os.path.join(out, "longpath.7z"), [], stage, ["d" * 60])
+
     make_big(out, seven)
 
 

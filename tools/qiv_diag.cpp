@@ -14,12 +14,12 @@
 //                      lines from each of three threads, the installer's
 //                      shutdown order, then "log_file=<path>" last.
 #include <windows.h>
+#include <process.h>
 #include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "settings/default_folders.h"
@@ -83,10 +83,38 @@ void PrintSettings() {
   fflush(stdout);
 }
 
-void WriteNumberedLines(int thread_number, int count) {
+struct WriterArgs {
+  int thread_number;
+  int count;
+};
+
+// A plain thread (no loop of its own), as the callers of the log are.
+unsigned __stdcall WriteNumberedLines(void* param) {
+  const WriterArgs* args = static_cast<const WriterArgs*>(param);
   const unsigned long pid = GetCurrentProcessId();
-  for (int i = 1; i <= count; ++i)
-    QIV_LOG(true, "diag pid=%lu thread=%d line=%d", pid, thread_number, i);
+  for (int i = 1; i <= args->count; ++i)
+    QIV_LOG(true, "diag pid=%lu thread=%d line=%d", pid, args->thread_number, i);
+  return 0;
+}
+
+struct WatcherArgs {
+  const std::vector<HANDLE>* writers;
+  base::MessageLoop* ui_loop;
+};
+
+// Quits the UI loop behind every line the writers posted.
+unsigned __stdcall QuitWhenWritersEnd(void* param) {
+  const WatcherArgs* args = static_cast<const WatcherArgs*>(param);
+  WaitForMultipleObjects(static_cast<DWORD>(args->writers->size()), args->writers->data(), TRUE,
+                         INFINITE);
+  args->ui_loop->PostTask(args->ui_loop->QuitTask());
+  return 0;
+}
+
+// _beginthreadex for |body|; the caller closes the handle. (The 32-bit
+// flavour's C++ library has no std::thread.)
+HANDLE StartPlainThread(unsigned(__stdcall* body)(void*), void* param) {
+  return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, body, param, 0, nullptr));
 }
 
 // Main thread. Mirrors the installer's spine around the log: worker threads,
@@ -105,16 +133,27 @@ std::string RunLog(int count) {
   g_ui_loop = ui_loop;
   simlog::LogInit(CGlobal::pack_folder());
 
-  std::vector<std::thread> writers;
-  for (int t = 1; t <= kLogThreads; ++t) writers.emplace_back(WriteNumberedLines, t, count);
-  // Quits the UI loop behind every line the writers posted.
-  std::thread watcher([&writers, ui_loop] {
-    for (std::thread& writer : writers) writer.join();
+  WriterArgs writer_args[kLogThreads];
+  std::vector<HANDLE> writers;
+  for (int t = 1; t <= kLogThreads; ++t) {
+    writer_args[t - 1] = WriterArgs{t, count};
+    HANDLE writer = StartPlainThread(&WriteNumberedLines, &writer_args[t - 1]);
+    if (writer != nullptr) writers.push_back(writer);
+  }
+  WatcherArgs watcher_args{&writers, ui_loop};
+  HANDLE watcher = StartPlainThread(&QuitWhenWritersEnd, &watcher_args);
+  if (watcher == nullptr) {
+    // Without the watcher nobody quits the loop: quit behind what is queued.
+    WaitForMultipleObjects(static_cast<DWORD>(writers.size()), writers.data(), TRUE, INFINITE);
     ui_loop->PostTask(ui_loop->QuitTask());
-  });
+  }
 
   ui_loop->Run();
-  watcher.join();
+  if (watcher != nullptr) {
+    WaitForSingleObject(watcher, INFINITE);
+    CloseHandle(watcher);
+  }
+  for (HANDLE writer : writers) CloseHandle(writer);
 
   app::StopWorkerThreads();
   g_ui_loop = nullptr;

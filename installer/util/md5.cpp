@@ -1,64 +1,65 @@
 #include "installer/util/md5.h"
 
 #include <windows.h>
-#include <bcrypt.h>
+#include <wincrypt.h>
 
 namespace {
 
 constexpr size_t kMaxHashedBytes = 259;
-constexpr ULONG kDigestBytes = 16;
+constexpr DWORD kDigestBytes = 16;
 
-class ScopedAlgorithm {
+// A verify-only context of the default RSA provider: no key container is
+// opened or created, which is all hashing needs.
+class ScopedProvider {
  public:
-  ScopedAlgorithm() {
-    if (BCryptOpenAlgorithmProvider(&handle_, BCRYPT_MD5_ALGORITHM, nullptr, 0) != 0)
-      handle_ = nullptr;
+  ScopedProvider() {
+    if (!CryptAcquireContextW(&handle_, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
+      handle_ = 0;
   }
-  ~ScopedAlgorithm() {
-    if (handle_ != nullptr) BCryptCloseAlgorithmProvider(handle_, 0);
+  ~ScopedProvider() {
+    if (handle_ != 0) CryptReleaseContext(handle_, 0);
   }
-  ScopedAlgorithm(const ScopedAlgorithm&) = delete;
-  ScopedAlgorithm& operator=(const ScopedAlgorithm&) = delete;
-  BCRYPT_ALG_HANDLE get() const { return handle_; }
+  ScopedProvider(const ScopedProvider&) = delete;
+  ScopedProvider& operator=(const ScopedProvider&) = delete;
+  HCRYPTPROV get() const { return handle_; }
 
  private:
-  BCRYPT_ALG_HANDLE handle_ = nullptr;
+  HCRYPTPROV handle_ = 0;
 };
 
 class ScopedHash {
  public:
-  explicit ScopedHash(BCRYPT_ALG_HANDLE algorithm) {
-    if (BCryptCreateHash(algorithm, &handle_, nullptr, 0, nullptr, 0, 0) != 0)
-      handle_ = nullptr;
+  explicit ScopedHash(HCRYPTPROV provider) {
+    if (!CryptCreateHash(provider, CALG_MD5, 0, 0, &handle_)) handle_ = 0;
   }
   ~ScopedHash() {
-    if (handle_ != nullptr) BCryptDestroyHash(handle_);
+    if (handle_ != 0) CryptDestroyHash(handle_);
   }
   ScopedHash(const ScopedHash&) = delete;
   ScopedHash& operator=(const ScopedHash&) = delete;
-  BCRYPT_HASH_HANDLE get() const { return handle_; }
+  HCRYPTHASH get() const { return handle_; }
 
  private:
-  BCRYPT_HASH_HANDLE handle_ = nullptr;
+  HCRYPTHASH handle_ = 0;
 };
 
 }  // namespace
 
 std::string Md5Hex(const std::string& text) {
-  ScopedAlgorithm algorithm;
-  if (algorithm.get() == nullptr) return std::string();
-  ScopedHash hash(algorithm.get());
-  if (hash.get() == nullptr) return std::string();
+  ScopedProvider provider;
+  if (provider.get() == 0) return std::string();
+  ScopedHash hash(provider.get());
+  if (hash.get() == 0) return std::string();
   size_t length = text.size() < kMaxHashedBytes ? text.size() : kMaxHashedBytes;
-  // BCryptHashData does not write its input; the cast only drops const.
-  PUCHAR input = reinterpret_cast<PUCHAR>(const_cast<char*>(text.data()));
-  if (BCryptHashData(hash.get(), input, static_cast<ULONG>(length), 0) != 0)
+  const BYTE* input = reinterpret_cast<const BYTE*>(text.data());
+  if (!CryptHashData(hash.get(), input, static_cast<DWORD>(length), 0)) return std::string();
+  BYTE digest[kDigestBytes];
+  DWORD size = kDigestBytes;
+  if (!CryptGetHashParam(hash.get(), HP_HASHVAL, digest, &size, 0) || size != kDigestBytes)
     return std::string();
-  UCHAR digest[kDigestBytes];
-  if (BCryptFinishHash(hash.get(), digest, kDigestBytes, 0) != 0) return std::string();
   static const char kHex[] = "0123456789abcdef";
   std::string out;
-  for (UCHAR byte : digest) {
+  for (BYTE byte : digest) {
     out.push_back(kHex[byte >> 4]);
     out.push_back(kHex[byte & 0x0F]);
   }

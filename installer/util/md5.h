@@ -1,5 +1,6 @@
-// MD5 (RFC 1321) through the Windows BCrypt provider, for request signing.
-// Any thread.
+// MD5 (RFC 1321) through the CryptoAPI of advapi32 (present since Windows
+// 2000, so the installer still loads on XP), for request signing. Any
+// thread.
 #pragma once
 
 #include <string>

@@ -6,6 +6,22 @@ namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+// The first |count| characters of |text| upper-cased by the system's casing
+// table, the one the file system uses: LCMapStringW's LCMAP_UPPERCASE without
+// LCMAP_LINGUISTIC_CASING, on the invariant locale so that no user locale (a
+// Turkish dotted I) takes part. This is the comparison CompareStringOrdinal
+// makes when told to ignore case, which only Vista and later have; the
+// mapping is one character to one, so lengths stay equal. Empty on failure.
+std::wstring UpperCased(const wchar_t* text, int count) {
+  if (count <= 0)
+    return std::wstring();
+  std::wstring upper(static_cast<size_t>(count), L'\0');
+  int got = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text, count, &upper[0], count);
+  if (got != count)
+    return std::wstring();
+  return upper;
+}
+
 }  // namespace
 
 std::wstring FullPathOf(const std::wstring& path) {
@@ -31,8 +47,9 @@ bool IsPathWithin(const std::wstring& full, const std::wstring& root) {
     return false;
   if (full.size() > root.size() && full[root.size()] != L'\\')
     return false;
-  return CompareStringOrdinal(full.c_str(), static_cast<int>(root.size()), root.c_str(),
-                              static_cast<int>(root.size()), TRUE) == CSTR_EQUAL;
+  const int count = static_cast<int>(root.size());
+  const std::wstring upper_root = UpperCased(root.c_str(), count);
+  return !upper_root.empty() && UpperCased(full.c_str(), count) == upper_root;
 }
 
 bool IsExistingFolder(const std::wstring& path) {

@@ -23,6 +23,24 @@ TEST(PathConfinementTest, WithinIsJudgedOnResolvedPaths) {
   EXPECT_FALSE(IsPathWithin(L"C:\\Qiv", L""));
 }
 
+// Case is ignored as the file system ignores it: letter by letter through the
+// system's casing table, beyond ASCII too, with no linguistic equivalences.
+TEST(PathConfinementTest, CaseIsIgnoredOrdinally) {
+  const struct {
+    const wchar_t* full;
+    const wchar_t* root;
+    bool within;
+  } cases[] = {
+      {L"C:\\\u0418\u0433\u0440\u044b\\a.dll", L"C:\\\u0438\u0413\u0420\u042b", true},
+      {L"C:\\\u00c4\u00d6\\a", L"C:\\\u00e4\u00f6", true},
+      {L"C:\\\u03a3\\a", L"C:\\\u03c3", true},
+      // Sharp s has no single-letter capital in the casing table.
+      {L"C:\\a\u00df\\x", L"C:\\A\u1e9e", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsPathWithin(c.full, c.root), c.within) << std::string(c.root, c.root + 4);
+}
+
 TEST(PathConfinementTest, TrailingSeparatorsGoButALoneOneStays) {
   EXPECT_EQ(WithoutTrailingSeparators(L"C:\\a\\\\/"), L"C:\\a");
   EXPECT_EQ(WithoutTrailingSeparators(L"\\"), L"\\");

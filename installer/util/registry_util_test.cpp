@@ -1,5 +1,8 @@
 #include "installer/util/registry_util.h"
 
+#include <windows.h>
+#include <shlwapi.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +16,9 @@ class RegistryUtilTest : public ::testing::Test {
     subkey_ = L"Software\\QivUtilTest\\run" + std::to_wstring(GetCurrentProcessId());
   }
   void TearDown() override {
-    RegDeleteTreeW(HKEY_CURRENT_USER, subkey_.c_str());
+    // SHDeleteKeyW rather than RegDeleteTreeW: the 32-bit flavour is built
+    // against the XP headers, which have no RegDeleteTreeW.
+    SHDeleteKeyW(HKEY_CURRENT_USER, subkey_.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QivUtilTest");
   }
   std::wstring subkey_;
