@@ -4,6 +4,8 @@
 #include <tinyxml.h>
 #include <windowsx.h>
 
+#include <memory>
+
 #include "uikit/display_depth.h"
 #include "uikit/gdi_resource.h"
 #include "uikit/layered_surface.h"
@@ -111,11 +113,9 @@ void CUpdateWindowBase::ReadWindowAttributes(const TiXmlElement* root) {
 }
 
 void CUpdateWindowBase::CreateControls() {
-  const TiXmlElement* root = description_.Root();
-  if (root == nullptr) return;
-  for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
-       child = child->NextSiblingElement()) {
-    controls_.Add(CreateControl(WindowTable(), child, hwnd(), true));
+  for (std::unique_ptr<CBaseElementCtl>& control :
+       CreateChildControls(WindowTable(), description_.Root(), hwnd(), true)) {
+    controls_.Add(control.release());
   }
 }
 
