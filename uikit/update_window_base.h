@@ -89,6 +89,7 @@ class CUpdateWindowBase : public CWindowBase, public CBaseElementCtl {
   HWND tooltip() const { return tooltip_; }
   const std::wstring& description_name() const { return description_name_; }
 
+  // Painting (update_window_paint.cpp), UI thread only.
   // Renders background, caption and controls into an off-screen surface and
   // pushes it (32-bit displays); elsewhere invalidates the window.
   virtual void LayeredPaint(int percent);
@@ -113,13 +114,16 @@ class CUpdateWindowBase : public CWindowBase, public CBaseElementCtl {
   virtual DWORD CreationExStyle() const { return style_ex_; }
   // Hooks, in the order they run.
   virtual void OnCreationRect(RECT* /*rect*/) {}
+  // Makes the window-level controls of the description (with the panels'
+  // children) through CreateChildControls, owner this window.
   virtual void CreateControls();
   virtual void BindHandlers() {}
   virtual void OnAfterCreate() {}
   virtual void DestroyControls();
   virtual void SetIcon();
 
-  // Drawing of the window itself, in the area of PaintArea().
+  // Drawing of the window itself, in the area of PaintArea()
+  // (update_window_paint.cpp).
   virtual void DrawBackground(HDC dc);
   virtual void DrawCaption(HDC dc);
   // Logo position and the caption box's left edge without a logo.
