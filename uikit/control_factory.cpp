@@ -20,11 +20,25 @@ namespace uikit {
 
 namespace {
 
-using Factory = CBaseElementCtl* (*)(HWND owner, bool layered);
+// Makes the control of an element and reads its attributes.
+using Factory = CBaseElementCtl* (*)(const TiXmlElement* element, HWND owner, bool layered);
 
 template <class T>
-CBaseElementCtl* Make(HWND owner, bool layered) {
-  return new T(owner, layered);
+CBaseElementCtl* Make(const TiXmlElement* element, HWND owner, bool layered) {
+  T* control = new T(owner, layered);
+  control->LoadAttributes(element);
+  return control;
+}
+
+// A panel reads its own attributes first: its position places the children.
+CBaseElementCtl* MakePanel(const TiXmlElement* element, HWND owner, bool layered) {
+  CPanelCtl* panel = new CPanelCtl(owner, layered);
+  panel->LoadAttributes(element);
+  for (std::unique_ptr<CBaseElementCtl>& child :
+       CreateChildControls(ControlTable::kPanel, element, owner, layered)) {
+    panel->AddChild(child.release());
+  }
+  return panel;
 }
 
 struct ElementEntry {
@@ -44,7 +58,7 @@ const ElementEntry kElements[] = {
     {L"clrmembutton", &Make<CClrMemButton>, false, false, true},
     {L"static", &Make<CStaticCtl>, true, true, true},
     {L"progress", &Make<CProgressCtl>, true, true, true},
-    {L"panel", &Make<CPanelCtl>, true, true, true},
+    {L"panel", &MakePanel, true, true, true},
     {L"optionline", &Make<COptionLineCtl>, true, false, false},
 };
 
@@ -72,9 +86,20 @@ CBaseElementCtl* CreateControl(ControlTable table, const TiXmlElement* element, 
   const std::wstring name = CXmlHelper::Utf8ToWide(element->Value());
   const ElementEntry* entry = FindEntry(table, name.c_str());
   if (entry == nullptr) return nullptr;
-  CBaseElementCtl* control = entry->factory(owner, layered);
-  control->LoadAttributes(element);
-  return control;
+  return entry->factory(element, owner, layered);
+}
+
+std::vector<std::unique_ptr<CBaseElementCtl>> CreateChildControls(ControlTable table,
+                                                                  const TiXmlElement* parent,
+                                                                  HWND owner, bool layered) {
+  std::vector<std::unique_ptr<CBaseElementCtl>> controls;
+  if (parent == nullptr) return controls;
+  for (const TiXmlElement* child = parent->FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    CBaseElementCtl* control = CreateControl(table, child, owner, layered);
+    if (control != nullptr) controls.emplace_back(control);
+  }
+  return controls;
 }
 
 }  // namespace uikit

@@ -28,6 +28,9 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <vector>
+
 class TiXmlElement;
 
 namespace uikit {
@@ -37,10 +40,26 @@ class CBaseElementCtl;
 enum class ControlTable { kMainHost, kDialogHost, kPanel };
 
 // Makes the control of `element` for the given place, reads its attributes
-// (a panel also makes its children) and returns it; the caller takes
-// ownership. Null when the element is not in that place's table.
+// (a panel also gets its children, see CreateChildControls) and returns it;
+// the caller takes ownership. Null when the element is not in that place's
+// table.
 CBaseElementCtl* CreateControl(ControlTable table, const TiXmlElement* element, HWND owner,
                                bool layered);
+
+// Makes the controls of the child elements of `parent` that the place's
+// table knows, in document order, each one as CreateControl does; the caller
+// takes ownership and places them. Elements not in the table are skipped
+// with their subtrees; a null parent has no children.
+//
+// This is the one place where the children of a description element become
+// controls. The window hosts build their window level with it, and
+// CreateControl builds a panel's children with it (panel table) and hands
+// them to CPanelCtl::AddChild, which places them relative to the panel. So
+// the panel never refers to the element tables, which refer to the panel:
+// the dependency runs one way, from this factory to the controls.
+std::vector<std::unique_ptr<CBaseElementCtl>> CreateChildControls(ControlTable table,
+                                                                  const TiXmlElement* parent,
+                                                                  HWND owner, bool layered);
 
 // Whether the element name has a control in that place's table.
 bool IsKnownElement(ControlTable table, const wchar_t* name);

@@ -4,6 +4,8 @@
 #include <tinyxml.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "uikit/base_element_ctl.h"
 #include "uikit/panel_ctl.h"
@@ -85,6 +87,28 @@ TEST(ControlFactoryTest, WindowLevelTables) {
   // Made from a description at window level, it still repaints as layered.
   EXPECT_TRUE(progress->IsLayered());
   EXPECT_FALSE(progress->IsActive());
+}
+
+TEST(ControlFactoryTest, ChildControlsInDocumentOrder) {
+  RecordingWindow owner;
+  TiXmlDocument document;
+  document.Parse(
+      "<window><static id='a'/><radiobutton id='r'/><mystery><button id='x'/></mystery>"
+      "<button id='b'/><panel id='p' left='6' top='7'><static id='c' left='1' top='2'/>"
+      "</panel></window>");
+  std::vector<std::unique_ptr<CBaseElementCtl>> made =
+      CreateChildControls(ControlTable::kMainHost, document.RootElement(), owner.hwnd(), true);
+  std::vector<std::wstring> ids;
+  for (const std::unique_ptr<CBaseElementCtl>& control : made) ids.push_back(control->GetId());
+  // Document order is drawing order; unknown and misplaced elements are left out.
+  EXPECT_EQ((std::vector<std::wstring>{L"a", L"b", L"p"}), ids);
+  // The panel's child stands in window coordinates.
+  CBaseElementCtl* inside = made[2]->Children()->FindControl(L"c");
+  ASSERT_NE(nullptr, inside);
+  EXPECT_EQ(7, inside->left());
+  EXPECT_EQ(9, inside->top());
+  EXPECT_TRUE(
+      CreateChildControls(ControlTable::kPanel, nullptr, owner.hwnd(), true).empty());
 }
 
 }  // namespace

@@ -9,8 +9,6 @@ namespace uikit {
 
 namespace {
 
-HMODULE g_description_module = nullptr;
-
 // Closes a file handle on every way out.
 class ScopedFile {
  public:
@@ -31,12 +29,7 @@ constexpr DWORD kMaxDescriptionBytes = 16u * 1024u * 1024u;
 
 }  // namespace
 
-HMODULE DescriptionModule() {
-  return g_description_module ? g_description_module
-                              : GetModuleHandleW(nullptr);
-}
-
-void SetDescriptionModule(HMODULE module) { g_description_module = module; }
+HMODULE DescriptionModule() { return GetModuleHandleW(nullptr); }
 
 CWindowDescription::CWindowDescription() = default;
 CWindowDescription::~CWindowDescription() = default;

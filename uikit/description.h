@@ -8,8 +8,8 @@
 // file (the gallery tool) or from memory (tests).
 //
 // The description module is the module whose resources hold the
-// descriptions and the skin images (type 6000). It is the program's own
-// executable unless SetDescriptionModule says otherwise.
+// descriptions and the skin images (type 6000): the program's own
+// executable.
 //
 // Threads: any thread for parsing; hosts use it on the UI thread.
 #pragma once
@@ -24,10 +24,9 @@ class TiXmlElement;
 
 namespace uikit {
 
-// The module of descriptions and skin images; GetModuleHandleW(nullptr)
-// until set. Set once at start-up, before the first window is built.
+// The module of descriptions and skin images: GetModuleHandleW(nullptr).
+// Any thread.
 HMODULE DescriptionModule();
-void SetDescriptionModule(HMODULE module);
 
 class CWindowDescription {
  public:

@@ -1,8 +1,6 @@
 #include "uikit/panel_ctl.h"
 
-#include <tinyxml.h>
 
-#include "uikit/control_factory.h"
 #include "uikit/gdi_resource.h"
 #include "uikit/xml_helper.h"
 
@@ -23,11 +21,6 @@ void CPanelCtl::LoadAttributes(const TiXmlElement* element) {
   border_colour_ = CXmlHelper::ReadColour(element, "bordercolor");
   border_ = CXmlHelper::ReadInt(element, "border") == 1;
   children_.set_owner(owner_);
-  for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr;
-       child = child->NextSiblingElement()) {
-    CBaseElementCtl* control = CreateControl(ControlTable::kPanel, child, owner_, layered_);
-    if (control != nullptr) AddChild(control);
-  }
 }
 
 void CPanelCtl::AddChild(CBaseElementCtl* child) {

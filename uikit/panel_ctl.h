@@ -31,10 +31,14 @@ class CPanelCtl : public CBaseElementCtl {
   CPanelCtl(HWND owner, bool layered);
   ~CPanelCtl() override;
 
-  // Reads the panel's attributes, then creates its children.
+  // Reads the panel's own attributes. The children of a description
+  // element are made by the factory (CreateChildControls in
+  // control_factory.h) and added with AddChild: a panel knows no element
+  // names.
   void LoadAttributes(const TiXmlElement* element) override;
-  // Adds a child made by code: shifted by the panel's position like one
-  // read from the description. Takes ownership.
+  // Adds a child, made by code or by the factory from the description: its
+  // geometry is taken as relative to the panel and shifted by the panel's
+  // position. Takes ownership; null is ignored.
   void AddChild(CBaseElementCtl* child);
 
   ControlList* Children() override { return &children_; }

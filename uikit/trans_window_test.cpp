@@ -1,11 +1,14 @@
 // The skinned window hosts with real windows: description building, hit
 // tests, the modal loop, round corners, the 16-bit paint path, the opening
 // animation and the shake.
+#include <windows.h>
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/bind.h"
 #include "base/message_loop.h"
@@ -307,6 +310,105 @@ TEST_F(HostTest, NotificationsOfDestroyedControlsAreDropped) {
     return later;
   }));
   EXPECT_EQ(1, window.clicks);
+}
+
+// Writes every event the host dispatches to it into a shared log.
+class LoggingControl : public CBaseElementCtl {
+ public:
+  LoggingControl(HWND owner, std::vector<std::string>* log)
+      : CBaseElementCtl(owner, true), log_(log) {}
+  void OnMouseDown(UINT, int x, int y) override { At("down", x, y); }
+  void OnMouseUp(UINT, int x, int y) override { At("up", x, y); }
+  void OnRightMouseUp(UINT, int x, int y) override { At("rup", x, y); }
+  void OnMouseMove(UINT, int x, int y) override { At("move", x, y); }
+  void OnMouseWheel(UINT, int delta, int x, int y) override {
+    At("wheel " + std::to_string(delta), x, y);
+  }
+  void OnMouseLeave() override { log_->push_back("leave"); }
+  void OnKeyDown(WPARAM key) override { log_->push_back("keydown " + std::to_string(key)); }
+  void OnKeyUp(WPARAM key) override { log_->push_back("keyup " + std::to_string(key)); }
+  void OnWindowMoved() override { log_->push_back("moved"); }
+  void OnTick() override { log_->push_back("tick"); }
+
+ private:
+  void At(const std::string& what, int x, int y) {
+    log_->push_back(what + " " + std::to_string(x) + "," + std::to_string(y));
+  }
+  std::vector<std::string>* log_;
+};
+
+std::wstring TooltipText(HWND tooltip, HWND window) {
+  wchar_t text[80] = {};
+  TTTOOLINFOW tool = {};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND;
+  tool.hwnd = window;
+  tool.uId = reinterpret_cast<UINT_PTR>(window);
+  tool.lpszText = text;
+  SendMessageW(tooltip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+  return text;
+}
+
+TEST_F(HostTest, WindowMessagesReachControlsTooltipAndSizeLimits) {
+  TestMainWindow window;
+  ASSERT_TRUE(window.CreateFromDescriptionText(Description(
+      "left='100' top='100' width='300' height='200' style='2248146944' minWidth='320' "
+      "minHeight='240'")));
+  std::vector<std::string> log;
+  auto* control = new LoggingControl(window.hwnd(), &log);
+  control->SetPosition(10, 10, 40, 20);
+  control->SetTip(L"Choose the folder");
+  control->SetTicking(true);
+  window.controls().Add(control);
+  const HWND hwnd = window.hwnd();
+  const LPARAM at = MAKELPARAM(20, 15);
+  POINT screen{20, 15};
+  ClientToScreen(hwnd, &screen);
+
+  SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+  EXPECT_EQ(L"Choose the folder", TooltipText(window.tooltip(), hwnd));
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+  SendMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, at);  // Swallowed.
+  SendMessageW(hwnd, WM_RBUTTONUP, 0, at);
+  SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
+               MAKELPARAM(screen.x, screen.y));
+  SendMessageW(hwnd, WM_KEYDOWN, 'A', 0);
+  SendMessageW(hwnd, WM_KEYUP, 'A', 0);
+  SendMessageW(hwnd, WM_SYSKEYDOWN, 'B', 0);
+  SendMessageW(hwnd, WM_SYSKEYUP, 'B', 0);
+  SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(100, 100));
+  SendMessageW(hwnd, WM_TIMER, 512, 0);
+  SendMessageW(hwnd, WM_TIMER, 513, 0);  // Not the controls' tick.
+  SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+  const std::vector<std::string> want = {
+      "move 20,15",  "down 20,15",   "up 20,15", "rup 20,15", "wheel 120 20,15",
+      "keydown 65",  "keyup 65",     "keydown 66", "keyup 66", "moved",
+      "tick",        "leave"};
+  EXPECT_EQ(want, log);
+  EXPECT_EQ(1, SendMessageW(hwnd, WM_ERASEBKGND, 0, 0));
+
+  // Size limits: the description's minimum, the work area as the maximum.
+  RECT work = {};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  MINMAXINFO info = {};
+  SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(320, info.ptMinTrackSize.x);
+  EXPECT_EQ(240, info.ptMinTrackSize.y);
+  EXPECT_EQ(work.right - work.left, info.ptMaxSize.x);
+  EXPECT_EQ(work.bottom - work.top, info.ptMaxSize.y);
+  EXPECT_EQ(info.ptMaxSize.x, info.ptMaxTrackSize.x);
+  EXPECT_EQ(info.ptMaxSize.y, info.ptMaxTrackSize.y);
+  EXPECT_EQ(work.left, info.ptMaxPosition.x);
+  EXPECT_EQ(work.top, info.ptMaxPosition.y);
+
+  // The system-menu bits: on while the taskbar asks for the icon, off again
+  // when the mouse crosses the frame of a window that is not maximised.
+  const LONG_PTR menu_bits = WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0);
+  EXPECT_EQ(menu_bits, GetWindowLongPtrW(hwnd, GWL_STYLE) & menu_bits);
+  SendMessageW(hwnd, WM_NCMOUSEMOVE, HTCAPTION, 0);
+  EXPECT_EQ(0, GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_SYSMENU);
 }
 
 }  // namespace

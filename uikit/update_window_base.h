@@ -18,6 +18,13 @@
 // control has been destroyed meanwhile (the dialog host destroys its
 // controls on WM_CLOSE) is dropped instead of touching freed memory.
 //
+// Code. One class, its code split by job: update_window_base.cpp builds the
+// window from the description, runs its life and routes every message to one
+// handler; update_window_paint.cpp paints; update_window_input.cpp passes
+// mouse and keys to the controls; update_window_tooltip.cpp runs the
+// tooltip. The controls of the description come from the element tables
+// (CreateChildControls, control_factory.h).
+//
 // Window attributes (root element "window", besides the common ones:
 // `title` is the caption text, `style`/`style_ex` the Win32 styles, `left`,
 // `top`, `width`, `height` the initial screen rectangle):
@@ -82,6 +89,7 @@ class CUpdateWindowBase : public CWindowBase, public CBaseElementCtl {
   HWND tooltip() const { return tooltip_; }
   const std::wstring& description_name() const { return description_name_; }
 
+  // Painting (update_window_paint.cpp), UI thread only.
   // Renders background, caption and controls into an off-screen surface and
   // pushes it (32-bit displays); elsewhere invalidates the window.
   virtual void LayeredPaint(int percent);
@@ -106,13 +114,16 @@ class CUpdateWindowBase : public CWindowBase, public CBaseElementCtl {
   virtual DWORD CreationExStyle() const { return style_ex_; }
   // Hooks, in the order they run.
   virtual void OnCreationRect(RECT* /*rect*/) {}
+  // Makes the window-level controls of the description (with the panels'
+  // children) through CreateChildControls, owner this window.
   virtual void CreateControls();
   virtual void BindHandlers() {}
   virtual void OnAfterCreate() {}
   virtual void DestroyControls();
   virtual void SetIcon();
 
-  // Drawing of the window itself, in the area of PaintArea().
+  // Drawing of the window itself, in the area of PaintArea()
+  // (update_window_paint.cpp).
   virtual void DrawBackground(HDC dc);
   virtual void DrawCaption(HDC dc);
   // Logo position and the caption box's left edge without a logo.
@@ -122,8 +133,10 @@ class CUpdateWindowBase : public CWindowBase, public CBaseElementCtl {
   // The rectangle the background covers: the client rectangle.
   virtual RECT PaintArea() const;
 
-  // Message handling. HandleMessage routes to the handlers below; window
-  // classes override it to see messages first.
+  // Message handling. HandleMessage routes each message to one handler
+  // below and returns whether it is handled (see CWindowBase); window
+  // classes override it to see messages first. UI thread, inside the window
+  // procedure, like every handler below.
   bool HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
   virtual LRESULT OnCreate();
   virtual void OnDestroy();
@@ -138,6 +151,9 @@ class CUpdateWindowBase : public CWindowBase, public CBaseElementCtl {
   // Whether `control` is still one of this window's controls.
   bool OwnsControl(const CBaseElementCtl* control) const;
 
+  // The tooltip (update_window_tooltip.cpp): made at WM_CREATE, owned by
+  // the window and destroyed at WM_DESTROY; RelayMouseToTooltip passes the
+  // current mouse message on so that it can time its appearance.
   void RelayMouseToTooltip();
   void CreateTooltip();
 
@@ -169,6 +185,37 @@ class CUpdateWindowBase : public CWindowBase, public CBaseElementCtl {
 
  private:
   bool CreateFromLoadedDescription();
+
+  // Painting (update_window_paint.cpp). WM_PAINT, on displays that do not
+  // paint layered: the whole window, double-buffered.
+  void OnPaint();
+
+  // The frame. WM_GETMINMAXINFO: the description's minimum tracking size,
+  // the work area as the maximised size and the largest tracking size.
+  void OnGetMinMaxInfo(MINMAXINFO* info) const;
+  // WM_NCLBUTTONDBLCLK: maximises or restores a maximisable window.
+  void OnCaptionDoubleClick();
+  // Adds the system menu with the minimise and maximise boxes (on), or
+  // removes the system menu (off). The taskbar asks for the icon (WM_GETICON)
+  // with them on; WM_NCMOUSEMOVE leaves them on only while maximised.
+  void SetSystemMenuStyle(bool on);
+
+  // Input (update_window_input.cpp). DispatchMouse takes WM_MOUSEMOVE,
+  // WM_MOUSELEAVE, the left and right button messages (client coordinates)
+  // and WM_MOUSEWHEEL (screen coordinates) and passes them to the controls;
+  // true when handled, false for any other message. DispatchKey takes
+  // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN and WM_SYSKEYUP only; the system keys
+  // answer false so that the default handling still sees them.
+  bool DispatchMouse(UINT message, WPARAM wparam, LPARAM lparam);
+  bool DispatchKey(UINT message, WPARAM key);
+  // Asks once for WM_MOUSELEAVE while the mouse is over the window.
+  void TrackMouseLeave();
+
+  // The tooltip (update_window_tooltip.cpp). WM_UI_TOOLTIP: `show` 1 shows
+  // `text` (a wide string the sender keeps for the duration of the call),
+  // anything else hides the tip.
+  void OnTooltipMessage(WPARAM show, LPARAM text);
+  void DestroyTooltip();
 };
 
 }  // namespace uikit
