@@ -331,5 +331,57 @@ TEST_F(URLFetcherTest, IoLoopDestroyedMidTransferStillReportsOnce) {
   DeleteFileW(target.c_str());
 }
 
+// "io_thread" goes away right after two reports were started (the installer
+// quits): they are given time to finish, so they still reach the server and
+// succeed.
+TEST_F(URLFetcherTest, IoLoopTeardownLetsStartedReportsFinish) {
+  Recorder ping_recorder;
+  base::scoped_refptr<URLFetcher> ping(new URLFetcher(
+      FetchRequest(server_.Url("/text?body=ok&delay=0.3&tag=grace-ping"),
+                   kPingGet),
+      &ping_recorder));
+  Recorder post_recorder;
+  base::scoped_refptr<URLFetcher> post(
+      new URLFetcher(FetchRequest(std::string(), kFormPost), &post_recorder));
+  post->set_post(L"127.0.0.1", L"/text?delay=0.3&tag=grace-post", "a=b");
+  post->set_post_port(static_cast<INTERNET_PORT>(server_.port()));
+  ping->Start();
+  post->Start();
+  loops_.StopIoThread();
+
+  for (URLFetcher* fetcher : {ping.get(), post.get()}) {
+    EXPECT_TRUE(fetcher->succeeded()) << fetcher->request_type();
+    EXPECT_FALSE(fetcher->cancelled()) << fetcher->request_type();
+  }
+  EXPECT_EQ(server_.CountRequests("tag=grace-ping range=- status=200"), 1);
+  EXPECT_EQ(server_.CountRequests("tag=grace-post range=- status=200 body=a%3Db"),
+            1);
+  ASSERT_TRUE(loops_.RunUntil([&] {
+    return ping_recorder.completions > 0 && post_recorder.completions > 0;
+  }));
+  EXPECT_TRUE(ping_recorder.succeeded);
+  EXPECT_TRUE(post_recorder.succeeded);
+}
+
+// The grace is bounded: a report whose server does not answer within it is
+// cut off, so quitting does not wait for the server. The server answers
+// after 8 s: a report waited for until then would succeed. (Under wine,
+// closing the handles does not end the worker's wait for the answer, so
+// this test takes those 8 s there; on Windows the teardown ends with the
+// grace.)
+TEST_F(URLFetcherTest, IoLoopTeardownCutsAnUnansweredReportOff) {
+  Recorder recorder;
+  base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(
+      FetchRequest(server_.Url("/text?body=ok&delay=8&tag=mute"), kPingGet),
+      &recorder));
+  fetcher->Start();
+  ASSERT_TRUE(loops_.RunUntil(
+      [&] { return server_.CountRequests("tag=mute") == 1; }));
+  loops_.StopIoThread();
+  EXPECT_TRUE(fetcher->cancelled());
+  EXPECT_FALSE(fetcher->succeeded());
+  ASSERT_TRUE(server_.ReleaseStalls());
+}
+
 }  // namespace
 }  // namespace net

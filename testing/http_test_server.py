@@ -14,6 +14,8 @@ parameters, so one running server serves every test case at once:
                   nothing for S seconds, then close the socket
   length=missing  no Content-Length; the body ends when the socket closes
   length=N        announce Content-Length N whatever the body really holds
+  delay=S         record the request, then wait S seconds (or until the
+                  stalls are released) before answering at all
   tag=...         ignored; lets a test tell its own requests apart
 
 Resources:
@@ -68,6 +70,7 @@ class _Handler(BaseHTTPRequestHandler):
             status = int(params.get("status", "200"))
             headers, payload = {}, b"ok"
         self._record(status, body)
+        self._delay(params, True)
         self._answer_simple(status, payload, headers)
 
     # -- helpers ----------------------------------------------------------
@@ -118,6 +121,7 @@ class _Handler(BaseHTTPRequestHandler):
         if "status" in params and misbehave:
             status = int(params["status"])
             self._record(status)
+            self._delay(params, misbehave)
             self._answer_simple(status, b"status %d" % status, None, send_body)
             return
 
@@ -144,6 +148,7 @@ class _Handler(BaseHTTPRequestHandler):
             begin, end = parsed
             status = 206
         self._record(status)
+        self._delay(params, misbehave)
 
         length_mode = params.get("length") if misbehave else None
         self.send_response(status)
@@ -182,6 +187,10 @@ class _Handler(BaseHTTPRequestHandler):
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+
+    def _delay(self, params, misbehave):
+        if misbehave and "delay" in params:
+            self.server.owner.wait_stall(float(params["delay"]))
 
     def _send_range(self, body, begin, end, stall_at, params):
         """Sends body[begin:end], stalling after stall_at bytes when asked.
