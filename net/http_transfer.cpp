@@ -217,11 +217,22 @@ bool HttpTransfer::Read(HINTERNET request, char* buffer, DWORD size,
 bool HttpTransfer::StringGet(HINTERNET request) {
   FetchState& s = *state_;
   if (!StatusIs(request, L"200")) return false;
+  // A longer answer fails the run, and the text it added is taken back: a
+  // server that streams without end must not exhaust the address space.
+  const size_t kept = s.response_body.size();
+  DWORD received = 0;
   char buffer[kStringChunk];
   for (;;) {
     DWORD got = 0;
     if (!Read(request, buffer, sizeof(buffer), &got)) return false;
     if (got == 0) return true;
+    received += got;
+    if (received > kMaxStringBodyBytes) {
+      QIV_LOG(true, "string answer longer than %lu bytes, url=%s",
+              static_cast<unsigned long>(kMaxStringBodyBytes), s.url.c_str());
+      s.response_body.resize(kept);
+      return false;
+    }
     // Text: each chunk counts up to its first zero byte.
     s.response_body.append(buffer, strnlen(buffer, got));
   }

@@ -86,6 +86,10 @@ class HttpTransfer {
   // Performs the request; sets and returns state->succeeded.
   bool Run();
 
+  // Longest answer of a string GET (the package and game-center queries
+  // are a few kilobytes); a longer one fails the run.
+  static constexpr DWORD kMaxStringBodyBytes = 4 * 1024 * 1024;
+
   // Bytes of progress between two reports: file GET and range GET.
   static constexpr DWORD kFileReportBytes = 512000;
   static constexpr DWORD kRangeReportBytes = 276480;

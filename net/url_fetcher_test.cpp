@@ -113,6 +113,31 @@ TEST_F(URLFetcherTest, StringGetKeepsTheTextBeforeAZeroByte) {
   }
 }
 
+// A string answer is held in memory, so its length is capped: a server
+// that streams the cap plus 1 MiB (and then closes) fails the run, which the
+// package query retries like any failed transfer, and leaves no text behind.
+TEST_F(URLFetcherTest, StringGetFailsAnAnswerLongerThanTheCap) {
+  const DWORD cap = HttpTransfer::kMaxStringBodyBytes;
+  const struct {
+    DWORD size;
+    bool succeeded;
+    size_t body;
+  } cases[] = {
+      {cap, true, cap},
+      {cap + 1024 * 1024, false, 0},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder;
+    base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(
+        FetchRequest(server_.Url("/fill?length=missing&size=" +
+                                 std::to_string(c.size))),
+        &recorder));
+    ASSERT_TRUE(RunFetch(fetcher.get(), &recorder)) << c.size;
+    EXPECT_EQ(recorder.succeeded, c.succeeded) << c.size;
+    EXPECT_EQ(fetcher->response_body().size(), c.body) << c.size;
+  }
+}
+
 // A file GET succeeds only with the whole announced length on disk; a
 // stream that ends early is a failure, not a short "complete" file.
 TEST_F(URLFetcherTest, FileGetNeedsTheWholeAnnouncedLength) {

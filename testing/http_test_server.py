@@ -22,6 +22,7 @@ Resources:
   GET  /files/<name>        a file below the root folder
   GET  /_control/release    ends every stall in progress at once
   GET  /text?body=<pct>     the percent-decoded body (may hold %00 bytes)
+  GET  /fill?size=N         N bytes of "x"
   POST <any path>           the form body is recorded; the answer is "ok"
 
 Every request appends one line to the record file (and to `requests`):
@@ -93,6 +94,9 @@ class _Handler(BaseHTTPRequestHandler):
             raw = urllib.parse.parse_qs(url.query, keep_blank_values=True,
                                         encoding="latin-1").get("body", [""])[0]
             return raw.encode("latin-1")
+        if url.path == "/fill":
+            params = _params(url.query)
+            return _FillBody(int(params.get("size", "0")))
         if url.path.startswith("/files/"):
             name = urllib.parse.unquote(url.path[len("/files/"):])
             root = os.path.realpath(self.server.owner.root)
@@ -221,6 +225,19 @@ class _FileBody:
         with open(self.path, "rb") as f:
             f.seek(piece.start)
             return f.read(piece.stop - piece.start)
+
+
+class _FillBody:
+    """`size` bytes of "x", made as they are sent."""
+
+    def __init__(self, size):
+        self.size = size
+
+    def __len__(self):
+        return self.size
+
+    def __getitem__(self, piece):
+        return b"x" * (piece.stop - piece.start)
 
 
 def _params(query):
