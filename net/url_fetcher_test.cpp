@@ -283,6 +283,45 @@ TEST_F(URLFetcherTest, RangeProbeReadsTheLengthOfA206) {
             1);
 }
 
+// A 206 answer without a usable whole size counts as "no ranges", for the
+// probe (the pack then comes as a single stream) and for a range GET alike.
+TEST_F(URLFetcherTest, RangeAnswerWithoutAUsableTotalMeansNoRanges) {
+  ASSERT_TRUE(server_.PutFile("crange.bin", MakeBytes(10003, 13)));
+  const std::wstring target = TempPath(L"crange.bin");
+  ASSERT_TRUE(ReserveFile(target, 10003));
+  const char* const answers[] = {
+      "crange=bytes%200-0%2F*",      // "bytes 0-0/*" (probe)
+      "crange=bytes%202500-4999%2F*",  // the same for the range GET
+      "crange=missing",
+      "crange=nonsense",
+      "crange=bytes%202500-4999%2F4000",  // a total smaller than the end
+  };
+  for (const char* query : answers) {
+    for (const int type : {int{kRangeProbe}, int{kRangeGet}}) {
+      Recorder recorder;
+      FetchRequest request(server_.FileUrl("crange.bin", query), type);
+      if (type == kRangeGet)
+        request = FetchRequest(server_.FileUrl("crange.bin", query), target,
+                               2500, 5000);
+      base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(request, &recorder));
+      ASSERT_TRUE(RunFetch(fetcher.get(), &recorder)) << query;
+      EXPECT_FALSE(recorder.succeeded) << query << " type " << type;
+      EXPECT_EQ(fetcher->error_code(), DWORD{kErrorRangeRefused})
+          << query << " type " << type;
+      EXPECT_FALSE(fetcher->ranges_allowed()) << query << " type " << type;
+      EXPECT_EQ(fetcher->content_length(), 0u) << query << " type " << type;
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(target), std::string(10003, '\0'));
+  // Each was a 206 answer; the file was never opened for writing.
+  int answered = 0;
+  for (const std::string& line : server_.Requests())
+    answered += line.find("crange.bin?crange=") != std::string::npos &&
+                line.find(" status=206 ") != std::string::npos;
+  EXPECT_EQ(answered, 10);
+  DeleteFileW(target.c_str());
+}
+
 TEST_F(URLFetcherTest, PingGetSucceedsWhenTheUrlOpensWhateverTheStatus) {
   Recorder recorder;
   base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(

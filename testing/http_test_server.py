@@ -16,6 +16,8 @@ parameters, so one running server serves every test case at once:
   length=N        announce Content-Length N whatever the body really holds
   delay=S         record the request, then wait S seconds (or until the
                   stalls are released) before answering at all
+  crange=TEXT     in a 206 answer, send TEXT as Content-Range instead of the
+                  true one ("missing": no Content-Range at all)
   tag=...         ignored; lets a test tell its own requests apart
 
 Resources:
@@ -159,8 +161,11 @@ class _Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Accept-Ranges", "bytes")
         if status == 206:
-            self.send_header("Content-Range",
-                             "bytes %d-%d/%d" % (begin, end - 1, size))
+            content_range = "bytes %d-%d/%d" % (begin, end - 1, size)
+            if misbehave and "crange" in params:
+                content_range = params["crange"]
+            if content_range != "missing":
+                self.send_header("Content-Range", content_range)
         if length_mode == "missing":
             self.send_header("Connection", "close")
             self.close_connection = True
