@@ -70,6 +70,7 @@ MessageLoop::MessageLoop(Type type) : type_(type) {
 }
 
 MessageLoop::~MessageLoop() {
+  destruction_time_ = NowMicroseconds();
   // Pending work is released without running; what was posted meanwhile is
   // picked up once more and released too.
   DropPendingTasks();

@@ -13,7 +13,10 @@
 //
 // Destruction (on the loop's thread): queued and delayed tasks are released
 // without running, destruction observers are told, the thread's current-loop
-// slot is cleared, then the exit tasks run.
+// slot is cleared, then the exit tasks run. The moment destruction began is
+// kept for the observers, so that those that may wait (a report still on its
+// way, net::URLFetcher) share one deadline and the whole teardown stays
+// bounded however many of them there are.
 #pragma once
 
 #include <windows.h>
@@ -91,6 +94,10 @@ class MessageLoop : public MessagePump::Delegate {
   MessagePumpForUI* ui_pump() const;
   MessagePumpForIO* io_pump() const;
 
+  // Loop's thread, for destruction observers: NowMicroseconds() when the
+  // destructor began; 0 until then.
+  int64_t destruction_time() const { return destruction_time_; }
+
   // Loop's thread only. The observer is not owned.
   void AddDestructionObserver(DestructionObserver* observer);
   void RemoveDestructionObserver(DestructionObserver* observer);
@@ -129,6 +136,7 @@ class MessageLoop : public MessagePump::Delegate {
   std::vector<QueuedTask> delayed_queue_;
   CRITICAL_SECTION lock_;
   int64_t recent_time_ = 0;
+  int64_t destruction_time_ = 0;
   uint32_t incoming_sequence_ = 0;
   uint32_t exit_sequence_ = 0;
 };

@@ -152,6 +152,36 @@ TEST(MessageLoopTest, DestructionDropsPendingTasksAndRunsExitTasksOldestFirst) {
   EXPECT_TRUE(rec->HasOneRef());
 }
 
+// Records when the destruction of the current loop began, as each observer
+// sees it, and lets time pass inside the callback (a wait of its own).
+class DeadlineWatcher : public base::MessageLoop::DestructionObserver {
+ public:
+  void WillDestroyCurrentMessageLoop() override {
+    seen.push_back(base::MessageLoop::current()->destruction_time());
+    g_fake_ms += 3000;
+  }
+  std::vector<int64_t> seen;
+};
+
+// Observers that wait share one moment to count their deadline from: the
+// second one does not start afresh after the first has waited.
+TEST(MessageLoopTest, ObserversShareTheMomentDestructionBegan) {
+  base::SetTickSourceForTesting(&FakeTicks);
+  g_fake_ms = 5000;
+  DeadlineWatcher watcher;
+  DeadlineWatcher other;
+  base::MessageLoop* loop = new base::MessageLoop;
+  loop->AddDestructionObserver(&watcher);
+  loop->AddDestructionObserver(&other);
+  EXPECT_EQ(0, loop->destruction_time());
+  g_fake_ms = 7000;
+  delete loop;
+  base::SetTickSourceForTesting(nullptr);
+  EXPECT_EQ(std::vector<int64_t>({7000000}), watcher.seen);
+  EXPECT_EQ(std::vector<int64_t>({7000000}), other.seen);
+  EXPECT_EQ(13000u, g_fake_ms);  // Both observers were told.
+}
+
 struct PosterArgs {
   base::MessageLoop* loop;
   Recorder* rec;

@@ -2,8 +2,8 @@
 
 namespace net {
 
-FetchAdapter::FetchAdapter(const FetchRequest& request)
-    : fetcher(new URLFetcher(request, this)) {}
+FetchAdapter::FetchAdapter(const FetchRequest& request, Release release)
+    : fetcher(new URLFetcher(request, this)), release_(release) {}
 
 FetchAdapter::~FetchAdapter() { DetachFetcher(); }
 
@@ -13,7 +13,11 @@ void FetchAdapter::ReplaceFetcher(const FetchRequest& request) {
 }
 
 void FetchAdapter::DetachFetcher() {
-  if (fetcher) fetcher->Detach();
+  if (!fetcher) return;
+  if (release_ == Release::kLetFinish)
+    fetcher->Orphan();
+  else
+    fetcher->Detach();
 }
 
 }  // namespace net

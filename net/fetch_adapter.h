@@ -6,9 +6,17 @@
 //
 // A fetcher is replaced, never restarted while it runs: ReplaceFetcher()
 // orphans the old one (its late callbacks are dropped; a run still in
-// progress ends on its own) before the new one exists. DetachFetcher() and
-// the destructor also cut a running transfer off, so no callback ever
-// reaches a destroyed adapter and quitting never waits for the network.
+// progress ends on its own) before the new one exists.
+//
+// Giving the fetcher up (DetachFetcher(), the user quit; the destructor)
+// never lets a callback reach the adapter again. What happens to a run in
+// progress depends on what the adapter carries (Release):
+//  - downloads, the range probe and queries are cut off at once (their
+//    handles closed), so quitting never waits for the network;
+//  - reports are orphaned: they are fire-and-forget and usually sent just
+//    before quitting (the download-cancel report), so the request goes on to
+//    its end, unheard. The IO loop's teardown bounds how long it may take
+//    (teardown_grace.h).
 //
 // Threads: UI thread only.
 #pragma once
@@ -32,14 +40,24 @@ class FetchAdapter : public URLFetcher::URLFetcherDelegate {
   // delivered).
   void ReplaceFetcher(const FetchRequest& request);
 
-  // Detaches the current fetcher and keeps it: nothing more is reported
-  // (the user quit; the controller stops every transfer).
+  // Gives the current fetcher up and keeps it: nothing more is reported
+  // (the user quit; the controller stops every transfer). A run in progress
+  // is cut off, or, for a report, orphaned (see Release).
   void DetachFetcher();
 
   base::scoped_refptr<URLFetcher> fetcher;
 
  protected:
-  explicit FetchAdapter(const FetchRequest& request);
+  // What giving the fetcher up does to a run in progress.
+  enum class Release {
+    kCutOff,     // closed at once (downloads, probe, queries)
+    kLetFinish,  // goes on to its end, unheard (reports)
+  };
+
+  FetchAdapter(const FetchRequest& request, Release release);
+
+ private:
+  const Release release_;
 };
 
 }  // namespace net

@@ -4,7 +4,8 @@ namespace net {
 
 CFetchFile::CFetchFile(const std::string& url, const std::wstring& file,
                        FetchFileDelegate* delegate)
-    : FetchAdapter(FetchRequest(url, file)), delegate_(delegate) {}
+    : FetchAdapter(FetchRequest(url, file), Release::kCutOff),
+      delegate_(delegate) {}
 
 void CFetchFile::FetchComplete(URLFetcher* source) {
   if (!delegate_) return;

@@ -10,7 +10,8 @@ namespace net {
 
 // The six kinds of transfer a URLFetcher performs.
 enum RequestType {
-  kStringGet = 0,   // body kept in memory (text up to a zero byte per chunk)
+  kStringGet = 0,   // body kept in memory (text up to a zero byte per chunk),
+                    // at most HttpTransfer::kMaxStringBodyBytes
   kFileGet = 1,     // body written to a new file reserved at full size
   kRangeGet = 2,    // "Range:bytes=<begin>-" into [begin, end) of a file
   kPingGet = 3,     // succeeds as soon as the URL opens; nothing is read

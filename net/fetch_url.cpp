@@ -3,7 +3,7 @@
 namespace net {
 
 CFetchUrl::CFetchUrl(const std::string& url, FetchURLDelegate* delegate)
-    : FetchAdapter(FetchRequest(url)), delegate_(delegate) {}
+    : FetchAdapter(FetchRequest(url), Release::kCutOff), delegate_(delegate) {}
 
 void CFetchUrl::FetchComplete(URLFetcher* source) {
   std::string text;

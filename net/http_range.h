@@ -1,5 +1,5 @@
 // Byte-range rules of the transfers: the Range header a request sends and
-// the size of the whole file as a 206 answer tells it.
+// what a 206 answer says about the whole file.
 //
 // Ranges are closed ("bytes=<first>-<last>"): the answer then ends where the
 // range ends. An open range ("bytes=<first>-") makes the server send the
@@ -11,7 +11,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <string>
 
 namespace net {
@@ -19,10 +18,19 @@ namespace net {
 // "Range:bytes=<first>-<last>\r\n" for [begin, end); end > begin.
 std::string RangeHeader(DWORD begin, DWORD end);
 
-// Size of the whole file from a Content-Range value ("bytes 0-0/10003");
-// when that is missing or has no numeric total ("*"), the answer is taken to
-// carry the rest of the file: request_begin + content_length.
-uint64_t WholeSizeOfRangeAnswer(const std::wstring& content_range,
-                                DWORD request_begin, DWORD content_length);
+// Reads the Content-Range of a 206 answer to a range request that began at
+// `request_begin` and announced `content_length` bytes. The answer is usable
+// only when it reads "bytes <first>-<last>/<total>" (decimal numbers; the
+// unit in any case) with <first> the byte asked for, <last> - <first> + 1
+// equal to the content length, and <total> beyond <last> and below 4 GiB.
+// Then `*whole_size` = <total> and the result is true.
+//
+// Anything else (no header, "bytes 0-0/*", garbage, a total not beyond the
+// last byte, another first byte) says nothing reliable about the file: the
+// result is false and the server counts as not serving ranges, so the
+// install pack comes as a single stream. The size is never guessed from
+// request_begin + content_length.
+bool ParseRangeAnswer(const std::wstring& content_range, DWORD request_begin,
+                      DWORD content_length, DWORD* whole_size);
 
 }  // namespace net

@@ -13,29 +13,45 @@ TEST(HttpRangeTest, HeaderNamesTheFirstAndLastByte) {
             "Range:bytes=4294967294-4294967294\r\n");
 }
 
-TEST(HttpRangeTest, WholeSizeComesFromContentRangeOrTheRestOfTheFile) {
+// Only a Content-Range that names the byte asked for, the announced length
+// and a total beyond it gives the whole size. Every other answer counts as
+// "no ranges": the size is never guessed as begin + length.
+TEST(HttpRangeTest, RangeAnswerIsUsableOnlyWithAConsistentTotal) {
+  constexpr DWORD kNone = 0xDEADBEEF;  // the size left untouched
   const struct {
     const wchar_t* content_range;
     DWORD request_begin;
     DWORD content_length;
-    uint64_t whole;
+    DWORD whole;  // kNone: not usable
   } cases[] = {
       {L"bytes 0-0/10003", 0, 1, 10003},
       {L"bytes 7500-10002/10003", 7500, 2503, 10003},
-      {L"bytes 2500-4999/4294967295", 2500, 2500, 4294967295ull},
-      // No usable total: the answer is taken as the rest of the file.
-      {L"", 2500, 7503, 10003},
-      {L"bytes 2500-4999/*", 2500, 2500, 5000},
-      {L"bytes 2500-4999/", 2500, 2500, 5000},
-      {L"bytes 2500-4999/12x", 2500, 2500, 5000},
-      {L"bytes 0-0/4294967296", 0, 1, 1},  // 4 GiB and more: not believed
-      {L"", 0xFFFFFFF0u, 0x20, 0x100000010ull},
+      {L"bytes 2500-4999/4294967295", 2500, 2500, 4294967295u},
+      {L"Bytes  0-0/1 ", 0, 1, 1},  // unit in any case, spaces tolerated
+      // No usable total.
+      {L"", 2500, 7503, kNone},
+      {L"bytes 0-0/*", 0, 1, kNone},
+      {L"bytes 2500-4999/", 2500, 2500, kNone},
+      {L"bytes 2500-4999/12x", 2500, 2500, kNone},
+      {L"bytes 2500-4999/4999", 2500, 2500, kNone},  // smaller than the end
+      {L"bytes 2500-4999/5000", 2500, 2500, 5000},   // just large enough
+      {L"bytes 0-0/4294967296", 0, 1, kNone},        // 4 GiB: not believed
+      {L"garbage", 0, 1, kNone},
+      {L"bytes */10003", 0, 1, kNone},
+      {L"bytes 0-0", 0, 1, kNone},
+      {L"bytes0-0/10003", 0, 1, kNone},
+      {L"items 0-0/10003", 0, 1, kNone},
+      // The answer is not the range that was asked for.
+      {L"bytes 0-2499/10003", 2500, 2500, kNone},   // another first byte
+      {L"bytes 2500-4999/10003", 2500, 2400, kNone}, // length disagrees
+      {L"bytes 4999-2500/10003", 4999, 1, kNone},    // backwards
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(WholeSizeOfRangeAnswer(c.content_range, c.request_begin,
-                                     c.content_length),
-              c.whole)
-        << static_cast<const void*>(c.content_range);
+    DWORD whole = kNone;
+    const bool usable = ParseRangeAnswer(c.content_range, c.request_begin,
+                                         c.content_length, &whole);
+    EXPECT_EQ(usable, c.whole != kNone) << "\"" << c.content_range << "\"";
+    EXPECT_EQ(whole, c.whole) << "\"" << c.content_range << "\"";
   }
 }
 

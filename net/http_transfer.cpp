@@ -191,15 +191,22 @@ bool HttpTransfer::ContentLength(HINTERNET request, DWORD* length) {
   return true;
 }
 
-uint64_t HttpTransfer::WholeSize(HINTERNET request, DWORD request_begin,
-                                DWORD length) {
+bool HttpTransfer::RangeAnswerUsable(HINTERNET request, DWORD request_begin,
+                                     DWORD length, DWORD* whole_size) {
   wchar_t range[128] = L"";  // "bytes <first>-<last>/<total>"
   DWORD size = sizeof(range);
   if (!HttpQueryInfoW(request, HTTP_QUERY_CONTENT_RANGE, range, &size,
                       nullptr)) {
     range[0] = L'\0';
   }
-  return WholeSizeOfRangeAnswer(range, request_begin, length);
+  if (ParseRangeAnswer(range, request_begin, length, whole_size)) return true;
+  // Without a whole size the ranges cannot be placed in the file: the
+  // server counts as not serving them.
+  QIV_DLOG("unusable Content-Range \"%ls\" for a range from %lu",
+           range, static_cast<unsigned long>(request_begin));
+  state_->error_code = kErrorRangeRefused;
+  state_->ranges_allowed = false;
+  return false;
 }
 
 bool HttpTransfer::Read(HINTERNET request, char* buffer, DWORD size,
@@ -217,11 +224,22 @@ bool HttpTransfer::Read(HINTERNET request, char* buffer, DWORD size,
 bool HttpTransfer::StringGet(HINTERNET request) {
   FetchState& s = *state_;
   if (!StatusIs(request, L"200")) return false;
+  // A longer answer fails the run, and the text it added is taken back: a
+  // server that streams without end must not exhaust the address space.
+  const size_t kept = s.response_body.size();
+  DWORD received = 0;
   char buffer[kStringChunk];
   for (;;) {
     DWORD got = 0;
     if (!Read(request, buffer, sizeof(buffer), &got)) return false;
     if (got == 0) return true;
+    received += got;
+    if (received > kMaxStringBodyBytes) {
+      QIV_LOG(true, "string answer longer than %lu bytes, url=%s",
+              static_cast<unsigned long>(kMaxStringBodyBytes), s.url.c_str());
+      s.response_body.resize(kept);
+      return false;
+    }
     // Text: each chunk counts up to its first zero byte.
     s.response_body.append(buffer, strnlen(buffer, got));
   }
@@ -294,6 +312,8 @@ bool HttpTransfer::RangeGet(HINTERNET request) {
     s.error_code = kErrorLengthMissing;
     return false;
   }
+  DWORD whole = 0;
+  if (!RangeAnswerUsable(request, s.range_begin, length, &whole)) return false;
   ScopedFile file(CreateFileW(s.file.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                               nullptr));
@@ -305,7 +325,6 @@ bool HttpTransfer::RangeGet(HINTERNET request) {
 
   char buffer[kRangeChunk];
   DWORD since_report = 0;
-  const uint64_t whole = WholeSize(request, s.range_begin, length);
   while (s.position < s.range_end) {
     const DWORD want = s.range_end - s.position < kRangeChunk
                            ? s.range_end - s.position
@@ -344,8 +363,9 @@ bool HttpTransfer::RangeProbe(HINTERNET request) {
     s.error_code = kErrorLengthMissing;
     return false;
   }
-  const uint64_t whole = WholeSize(request, 0, length);
-  s.content_length = static_cast<DWORD>(whole);
+  DWORD whole = 0;
+  if (!RangeAnswerUsable(request, 0, length, &whole)) return false;
+  s.content_length = whole;
   return true;
 }
 

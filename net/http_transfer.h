@@ -86,6 +86,10 @@ class HttpTransfer {
   // Performs the request; sets and returns state->succeeded.
   bool Run();
 
+  // Longest answer of a string GET (the package and game-center queries
+  // are a few kilobytes); a longer one fails the run.
+  static constexpr DWORD kMaxStringBodyBytes = 4 * 1024 * 1024;
+
   // Bytes of progress between two reports: file GET and range GET.
   static constexpr DWORD kFileReportBytes = 512000;
   static constexpr DWORD kRangeReportBytes = 276480;
@@ -100,9 +104,11 @@ class HttpTransfer {
   bool FormPost(HINTERNET root);
   // HTTP status as text compared with `expected`; records the number.
   bool StatusIs(HINTERNET request, const wchar_t* expected);
-  // Whole file size of a 206 answer (Content-Range, else the rest of the
-  // file from request_begin).
-  uint64_t WholeSize(HINTERNET request, DWORD request_begin, DWORD length);
+  // Whole file size of a 206 answer from its Content-Range
+  // (ParseRangeAnswer). When that is unusable the ranges are refused: error
+  // 3, ranges no longer allowed, false.
+  bool RangeAnswerUsable(HINTERNET request, DWORD request_begin, DWORD length,
+                         DWORD* whole_size);
   // Numeric Content-Length, false when missing.
   bool ContentLength(HINTERNET request, DWORD* length);
   // One read; false on failure (error recorded). Stops on cancellation.

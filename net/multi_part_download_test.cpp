@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bind.h"
 #include "gtest/gtest.h"
 #include "net/testing/test_loops.h"
 #include "net/testing/test_server.h"
@@ -123,6 +124,41 @@ TEST_F(MultiPartDownloadTest, ReservationFailureIsReportedAndNothingStarts) {
                 0xFFFFFFFFu);
   ASSERT_TRUE(loops_.RunUntil([&] { return owner_.reserve_failures > 1; }));
   EXPECT_EQ(server_.CountRequests("tag=never"), 0);
+}
+
+void SetFlag(bool* flag) { *flag = true; }
+
+// The user quits while a broken part waits for its retry: the retry does
+// nothing, and no further request reaches the server.
+TEST_F(MultiPartDownloadTest, CancelWhileAPartWaitsForItsRetrySendsNothingMore) {
+  const DWORD size = 400000;
+  ASSERT_TRUE(server_.PutFile("pack3.bin", MakeBytes(size, 13)));
+  const std::wstring target = TempPath(L"pack3.bin");
+  MultiPartDownload download(&owner_);
+  // The first request of the four breaks after 1000 bytes.
+  download.Begin(server_.FileUrl("pack3.bin", "drop=1000&drops=1&tag=cancel"),
+                 target, size);
+  ASSERT_TRUE(loops_.RunUntil([&] { return owner_.first_failures == 1; }));
+  int broken = -1;
+  for (int k = 0; k < kPartCount; ++k)
+    if (download.part(k)->failure_count == 1) broken = k;
+  ASSERT_NE(broken, -1);
+  const URLFetcher* failed_fetcher = download.part(broken)->fetcher.get();
+
+  download.Cancel();
+  // Runs the loop past the latest moment the retry could be due.
+  bool passed = false;
+  g_ui_loop->PostDelayedTask(
+      fastdelegate::Bind(&SetFlag, &passed),
+      static_cast<int64_t>(kPartRetryMinMs + kPartRetrySpanMs) * 1000);
+  ASSERT_TRUE(loops_.RunUntil([&] { return passed; }));
+  loops_.Flush();
+  // A retry would have given the part a new fetcher.
+  EXPECT_EQ(download.part(broken)->fetcher.get(), failed_fetcher);
+  EXPECT_EQ(server_.CountRequests("tag=cancel"), kPartCount);
+  EXPECT_EQ(download.total_failures(), 1u);
+  EXPECT_EQ(owner_.completes, 0);
+  DeleteFileW(target.c_str());
 }
 
 // The owner destroys the component while its parts are transferring: no

@@ -66,9 +66,10 @@ TEST(MultiPartRulesTest, ProgressSharesAddUpToTheWhole) {
       const std::wstring content_range =
           L"bytes " + std::to_wstring(request_begin) + L"-" +
           std::to_wstring(parts[k].end - 1) + L"/" + std::to_wstring(c.size);
-      sum += RangeShare(position, parts[k].begin,
-                        WholeSizeOfRangeAnswer(content_range, request_begin,
-                                               parts[k].end - request_begin));
+      DWORD whole = 0;
+      ASSERT_TRUE(ParseRangeAnswer(content_range, request_begin,
+                                   parts[k].end - request_begin, &whole));
+      sum += RangeShare(position, parts[k].begin, whole);
       written += position - parts[k].begin;
     }
     EXPECT_NEAR(sum, written / c.size, 1e-9) << c.size;

@@ -5,7 +5,7 @@ namespace net {
 RangeFetchAdapter::RangeFetchAdapter(const std::string& url,
                                      const std::wstring& file, DWORD begin,
                                      DWORD end)
-    : FetchAdapter(FetchRequest(url, file, begin, end)) {}
+    : FetchAdapter(FetchRequest(url, file, begin, end), Release::kCutOff) {}
 
 void RangeFetchAdapter::StartRange(const std::string& url,
                                    const std::wstring& file, DWORD begin,

@@ -4,7 +4,8 @@ namespace net {
 
 CTestBreakPoint::CTestBreakPoint(const std::string& url,
                                  TestBreakPointDelegate* delegate)
-    : FetchAdapter(FetchRequest(url, kRangeProbe)), delegate_(delegate) {}
+    : FetchAdapter(FetchRequest(url, kRangeProbe), Release::kCutOff),
+      delegate_(delegate) {}
 
 void CTestBreakPoint::FetchComplete(URLFetcher* source) {
   if (!delegate_) return;

@@ -1,6 +1,8 @@
 #include "net/url_fetcher.h"
 
 #include "base/bind.h"
+#include "base/time.h"
+#include "net/teardown_grace.h"
 #include "simlog/log.h"
 
 namespace net {
@@ -106,12 +108,20 @@ void URLFetcher::OnCompletion(void* /*context*/, DWORD /*bytes_transferred*/,
 }
 
 void URLFetcher::WillDestroyCurrentMessageLoop() {
-  // "io_thread" is going away with our completion still owed: end the run
-  // now (closing its handles unblocks the worker), wait for the worker and
-  // deliver the result without the IO thread.
+  // "io_thread" is going away with our completion still owed. A report gets
+  // what is left of the teardown's shared grace to finish (teardown_grace.h);
+  // anything else, and a report that overran, is ended now (closing its
+  // handles unblocks the worker). Then wait for the worker and deliver the
+  // result without the IO thread.
   observing_io_loop_ = false;
-  handles_.Cancel();
-  WaitForSingleObject(done_event_, INFINITE);
+  const DWORD grace_ms = TeardownGraceMs(
+      state_.type, handles_.cancelled(),
+      base::MessageLoop::current()->destruction_time(),
+      base::NowMicroseconds());
+  if (WaitForSingleObject(done_event_, grace_ms) != WAIT_OBJECT_0) {
+    handles_.Cancel();
+    WaitForSingleObject(done_event_, INFINITE);
+  }
   if (delegate_ && g_ui_loop)
     g_ui_loop->PostTask(fastdelegate::Bind(this, &URLFetcher::DispatchComplete));
   Release();

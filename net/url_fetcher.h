@@ -19,8 +19,11 @@
 // connect returns at once instead of after the 40 s time-out.
 //
 // If the IO loop is destroyed while a run is registered with it, the fetcher
-// cancels the run, waits for the worker to end and posts the completion
-// dispatch itself.
+// ends the run, waits for the worker to end and posts the completion
+// dispatch itself. A report (ping GET, form POST) not cancelled by its owner
+// is first given a bounded grace to finish, so that a report sent just
+// before quitting still leaves (teardown_grace.h); everything else is cut
+// off at once.
 //
 // Threads: construct, set fields, Start, Detach and read results on the UI
 // thread. Fields are written only while the fetcher is idle and read only in
@@ -70,7 +73,8 @@ class URLFetcher : public base::MessagePumpForIO::IOHandler,
   void Detach();
   // UI thread. No callback reaches the delegate afterwards, but a running
   // transfer goes on to its end: a report already on its way still reaches
-  // the server when its adapter moves on to the next one. Permanent.
+  // the server when its adapter moves on to the next one or is given up.
+  // Permanent.
   void Orphan();
   // Any thread. Cancels the running transfer (and every later start)
   // without clearing the delegate; Detach() is the usual call.

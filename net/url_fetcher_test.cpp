@@ -113,6 +113,31 @@ TEST_F(URLFetcherTest, StringGetKeepsTheTextBeforeAZeroByte) {
   }
 }
 
+// A string answer is held in memory, so its length is capped: a server
+// that streams the cap plus 1 MiB (and then closes) fails the run, which the
+// package query retries like any failed transfer, and leaves no text behind.
+TEST_F(URLFetcherTest, StringGetFailsAnAnswerLongerThanTheCap) {
+  const DWORD cap = HttpTransfer::kMaxStringBodyBytes;
+  const struct {
+    DWORD size;
+    bool succeeded;
+    size_t body;
+  } cases[] = {
+      {cap, true, cap},
+      {cap + 1024 * 1024, false, 0},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder;
+    base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(
+        FetchRequest(server_.Url("/fill?length=missing&size=" +
+                                 std::to_string(c.size))),
+        &recorder));
+    ASSERT_TRUE(RunFetch(fetcher.get(), &recorder)) << c.size;
+    EXPECT_EQ(recorder.succeeded, c.succeeded) << c.size;
+    EXPECT_EQ(fetcher->response_body().size(), c.body) << c.size;
+  }
+}
+
 // A file GET succeeds only with the whole announced length on disk; a
 // stream that ends early is a failure, not a short "complete" file.
 TEST_F(URLFetcherTest, FileGetNeedsTheWholeAnnouncedLength) {
@@ -258,6 +283,45 @@ TEST_F(URLFetcherTest, RangeProbeReadsTheLengthOfA206) {
             1);
 }
 
+// A 206 answer without a usable whole size counts as "no ranges", for the
+// probe (the pack then comes as a single stream) and for a range GET alike.
+TEST_F(URLFetcherTest, RangeAnswerWithoutAUsableTotalMeansNoRanges) {
+  ASSERT_TRUE(server_.PutFile("crange.bin", MakeBytes(10003, 13)));
+  const std::wstring target = TempPath(L"crange.bin");
+  ASSERT_TRUE(ReserveFile(target, 10003));
+  const char* const answers[] = {
+      "crange=bytes%200-0%2F*",      // "bytes 0-0/*" (probe)
+      "crange=bytes%202500-4999%2F*",  // the same for the range GET
+      "crange=missing",
+      "crange=nonsense",
+      "crange=bytes%202500-4999%2F4000",  // a total smaller than the end
+  };
+  for (const char* query : answers) {
+    for (const int type : {int{kRangeProbe}, int{kRangeGet}}) {
+      Recorder recorder;
+      FetchRequest request(server_.FileUrl("crange.bin", query), type);
+      if (type == kRangeGet)
+        request = FetchRequest(server_.FileUrl("crange.bin", query), target,
+                               2500, 5000);
+      base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(request, &recorder));
+      ASSERT_TRUE(RunFetch(fetcher.get(), &recorder)) << query;
+      EXPECT_FALSE(recorder.succeeded) << query << " type " << type;
+      EXPECT_EQ(fetcher->error_code(), DWORD{kErrorRangeRefused})
+          << query << " type " << type;
+      EXPECT_FALSE(fetcher->ranges_allowed()) << query << " type " << type;
+      EXPECT_EQ(fetcher->content_length(), 0u) << query << " type " << type;
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(target), std::string(10003, '\0'));
+  // Each was a 206 answer; the file was never opened for writing.
+  int answered = 0;
+  for (const std::string& line : server_.Requests())
+    answered += line.find("crange.bin?crange=") != std::string::npos &&
+                line.find(" status=206 ") != std::string::npos;
+  EXPECT_EQ(answered, 10);
+  DeleteFileW(target.c_str());
+}
+
 TEST_F(URLFetcherTest, PingGetSucceedsWhenTheUrlOpensWhateverTheStatus) {
   Recorder recorder;
   base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(
@@ -329,6 +393,58 @@ TEST_F(URLFetcherTest, IoLoopDestroyedMidTransferStillReportsOnce) {
   EXPECT_EQ(recorder.completions, 1);
   EXPECT_TRUE(fetcher->HasOneRef());
   DeleteFileW(target.c_str());
+}
+
+// "io_thread" goes away right after two reports were started (the installer
+// quits): they are given time to finish, so they still reach the server and
+// succeed.
+TEST_F(URLFetcherTest, IoLoopTeardownLetsStartedReportsFinish) {
+  Recorder ping_recorder;
+  base::scoped_refptr<URLFetcher> ping(new URLFetcher(
+      FetchRequest(server_.Url("/text?body=ok&delay=0.3&tag=grace-ping"),
+                   kPingGet),
+      &ping_recorder));
+  Recorder post_recorder;
+  base::scoped_refptr<URLFetcher> post(
+      new URLFetcher(FetchRequest(std::string(), kFormPost), &post_recorder));
+  post->set_post(L"127.0.0.1", L"/text?delay=0.3&tag=grace-post", "a=b");
+  post->set_post_port(static_cast<INTERNET_PORT>(server_.port()));
+  ping->Start();
+  post->Start();
+  loops_.StopIoThread();
+
+  for (URLFetcher* fetcher : {ping.get(), post.get()}) {
+    EXPECT_TRUE(fetcher->succeeded()) << fetcher->request_type();
+    EXPECT_FALSE(fetcher->cancelled()) << fetcher->request_type();
+  }
+  EXPECT_EQ(server_.CountRequests("tag=grace-ping range=- status=200"), 1);
+  EXPECT_EQ(server_.CountRequests("tag=grace-post range=- status=200 body=a%3Db"),
+            1);
+  ASSERT_TRUE(loops_.RunUntil([&] {
+    return ping_recorder.completions > 0 && post_recorder.completions > 0;
+  }));
+  EXPECT_TRUE(ping_recorder.succeeded);
+  EXPECT_TRUE(post_recorder.succeeded);
+}
+
+// The grace is bounded: a report whose server does not answer within it is
+// cut off, so quitting does not wait for the server. The server answers
+// after 8 s: a report waited for until then would succeed. (Under wine,
+// closing the handles does not end the worker's wait for the answer, so
+// this test takes those 8 s there; on Windows the teardown ends with the
+// grace.)
+TEST_F(URLFetcherTest, IoLoopTeardownCutsAnUnansweredReportOff) {
+  Recorder recorder;
+  base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(
+      FetchRequest(server_.Url("/text?body=ok&delay=8&tag=mute"), kPingGet),
+      &recorder));
+  fetcher->Start();
+  ASSERT_TRUE(loops_.RunUntil(
+      [&] { return server_.CountRequests("tag=mute") == 1; }));
+  loops_.StopIoThread();
+  EXPECT_TRUE(fetcher->cancelled());
+  EXPECT_FALSE(fetcher->succeeded());
+  ASSERT_TRUE(server_.ReleaseStalls());
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ void CPackageQuery::OnPackageAnswer(const std::string& response) {
   if (response.empty()) {
     // The transfer failed or the server sent nothing: ask again shortly.
     QIV_LOG(true, "Query Json Failed");
+    ++failed_queries_;
     fetch_url_.DetachFetcher();
     g_ui_loop->PostDelayedTask(
         fastdelegate::Bind(weak_factory_.GetWeakPtr(),

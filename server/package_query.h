@@ -74,6 +74,9 @@ class CPackageQuery : public net::FetchURLDelegate {
 
   // 0 while the package query runs, 1 once the game-center query was sent.
   int query_mode() const { return query_mode_; }
+  // Package queries that failed or came back empty so far; each one is
+  // followed by a retry 1 s later (unless closed).
+  int failed_queries() const { return failed_queries_; }
 
   // net::FetchURLDelegate.
   void OnFetchUrlComplete(std::string response) override;
@@ -94,6 +97,7 @@ class CPackageQuery : public net::FetchURLDelegate {
   bool file_url_ = false;
   bool closing_ = false;
   int query_mode_ = 0;
+  int failed_queries_ = 0;
   net::CFetchUrl fetch_url_;
   base::WeakPtrFactory<CPackageQuery> weak_factory_;
 };

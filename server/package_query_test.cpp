@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/bind.h"
 #include "installer/util/string_conv.h"
 #include "net/testing/test_loops.h"
 #include "server/product_server_fixture.h"
@@ -45,6 +46,13 @@ class RecordingDelegate : public CPackageQuery::Delegate {
   std::string accepted_url;
   std::wstring launch_params;
 };
+
+// A clock that moves on by one second at every reading: every signed URL
+// differs from the one before.
+int64_t g_seconds = 1700000000;
+int64_t CountingClock() { return g_seconds++; }
+
+void SetFlag(bool* flag) { *flag = true; }
 
 void WritePack(const std::string& name, size_t size) {
   const char* folder = std::getenv("QIV_PRODUCT_PACKS");
@@ -156,6 +164,30 @@ TEST_F(PackageQueryTest, EmptyAnswerIsRetriedWithAFreshSignature) {
   ASSERT_EQ(before + 2, queries.size());
   EXPECT_EQ("accepted", queries[before]["verdict"].asString());
   EXPECT_EQ("accepted", queries[before + 1]["verdict"].asString());
+}
+
+// The user quits while a failed query waits for its retry: the retry does
+// nothing, and no further "infor?" reaches the server.
+TEST_F(PackageQueryTest, CloseWhileTheRetryWaitsSendsNoFurtherQuery) {
+  urls_.SetClock(&CountingClock);
+  urls_.Init(false, 6);
+  ASSERT_TRUE(server_testing::SetScenario("empty"));
+  const size_t before = RecordedRequestsTo(kInfor).size();
+  query_->StartQueryJson();
+  ASSERT_TRUE(loops_.RunUntil([this] { return query_->failed_queries() == 1; }));
+  const std::string first_url = urls_.query_url;
+
+  query_->Close();
+  // Runs the loop past the moment the retry was due.
+  bool passed = false;
+  g_ui_loop->PostDelayedTask(fastdelegate::Bind(&SetFlag, &passed),
+                             CPackageQuery::kRetryDelayUs + 500000);
+  ASSERT_TRUE(loops_.RunUntil([&] { return passed; }));
+  loops_.Flush();
+  // A retry would have signed a new URL.
+  EXPECT_EQ(first_url, urls_.query_url);
+  EXPECT_EQ(before + 1, RecordedRequestsTo(kInfor).size());
+  EXPECT_EQ(0, delegate_.accepted + delegate_.fatal);
 }
 
 TEST_F(PackageQueryTest, GameCenterAnswerGivesLaunchParams) {

@@ -4,8 +4,9 @@
 // Every report is fire-and-forget: it starts with a fresh signed parameter
 // string, is never retried, and its result changes nothing (a successful
 // statistics report is logged in debug mode). A new report of one kind
-// detaches the previous one of that kind, whose request may still reach the
-// server but whose completion is dropped.
+// orphans the previous one of that kind, whose request still goes on to the
+// server but whose completion is dropped. Destroying the sender or calling
+// DetachAll() orphans the reports in flight the same way.
 //
 // The installer controller owns one; the timings it reports are its own
 // members, passed by pointer where the report stores a figure back.
@@ -67,7 +68,10 @@ class CReportSender : public net::UpLoadByGetDelegate,
   // server::FormatSlowDownloadPercent.
   void SendSlowDownloadLog(const std::string& percent);
 
-  // The user quit: every report's fetcher is detached.
+  // The user quit: no report's completion reaches the sender any more. A
+  // report already on its way is orphaned, not cut off, so that it still
+  // reaches the server (the download-cancel report is sent just before);
+  // the IO loop's teardown gives it a bounded grace to finish.
   void DetachAll();
 
   // The delegates of the three adapters.

@@ -111,6 +111,28 @@ TEST_F(ReportSenderTest, EveryGetReportArrivesWithItsLayout) {
   EXPECT_EQ("accepted", seen["verdict"].asString());
 }
 
+// The user confirms the quit during the download: the cancel report is
+// sent, every report is given up and the sender destroyed at once, and the
+// process tears its loops down right after ("io_thread" first). The report
+// still reaches the server before that teardown ends.
+TEST_F(ReportSenderTest, CancelReportSentJustBeforeQuittingStillArrives) {
+  const std::string cancel = std::string(kApi) + "loadcancel?";
+  const size_t before = RecordedRequestsTo(cancel).size();
+  g_ticks = 104000;
+  sender_->SendCancelReport(100000, 0.5f, "123456");
+  sender_->DetachAll();
+  sender_.reset();
+  loops_.StopIoThread();
+
+  const std::vector<Json::Value> seen = RecordedRequestsTo(cancel);
+  ASSERT_EQ(before + 1, seen.size());
+  EXPECT_EQ(Expected("loadcancel?",
+                     "&infors=infors:DownloadTime:4000@DownloadSize:61728"
+                     "@TotalSize:123456&version=3.5.1.0"),
+            seen.back()["target"].asString());
+  EXPECT_EQ("accepted", seen.back()["verdict"].asString());
+}
+
 TEST_F(ReportSenderTest, SlowDownloadLogGoesToTheProductionHost) {
   // The test hosts lead nowhere; only the production API host is the
   // product server.

@@ -14,12 +14,17 @@ parameters, so one running server serves every test case at once:
                   nothing for S seconds, then close the socket
   length=missing  no Content-Length; the body ends when the socket closes
   length=N        announce Content-Length N whatever the body really holds
+  delay=S         record the request, then wait S seconds (or until the
+                  stalls are released) before answering at all
+  crange=TEXT     in a 206 answer, send TEXT as Content-Range instead of the
+                  true one ("missing": no Content-Range at all)
   tag=...         ignored; lets a test tell its own requests apart
 
 Resources:
   GET  /files/<name>        a file below the root folder
   GET  /_control/release    ends every stall in progress at once
   GET  /text?body=<pct>     the percent-decoded body (may hold %00 bytes)
+  GET  /fill?size=N         N bytes of "x"
   POST <any path>           the form body is recorded; the answer is "ok"
 
 Every request appends one line to the record file (and to `requests`):
@@ -68,6 +73,7 @@ class _Handler(BaseHTTPRequestHandler):
             status = int(params.get("status", "200"))
             headers, payload = {}, b"ok"
         self._record(status, body)
+        self._delay(params, True)
         self._answer_simple(status, payload, headers)
 
     # -- helpers ----------------------------------------------------------
@@ -90,6 +96,9 @@ class _Handler(BaseHTTPRequestHandler):
             raw = urllib.parse.parse_qs(url.query, keep_blank_values=True,
                                         encoding="latin-1").get("body", [""])[0]
             return raw.encode("latin-1")
+        if url.path == "/fill":
+            params = _params(url.query)
+            return _FillBody(int(params.get("size", "0")))
         if url.path.startswith("/files/"):
             name = urllib.parse.unquote(url.path[len("/files/"):])
             root = os.path.realpath(self.server.owner.root)
@@ -118,6 +127,7 @@ class _Handler(BaseHTTPRequestHandler):
         if "status" in params and misbehave:
             status = int(params["status"])
             self._record(status)
+            self._delay(params, misbehave)
             self._answer_simple(status, b"status %d" % status, None, send_body)
             return
 
@@ -144,14 +154,18 @@ class _Handler(BaseHTTPRequestHandler):
             begin, end = parsed
             status = 206
         self._record(status)
+        self._delay(params, misbehave)
 
         length_mode = params.get("length") if misbehave else None
         self.send_response(status)
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Accept-Ranges", "bytes")
         if status == 206:
-            self.send_header("Content-Range",
-                             "bytes %d-%d/%d" % (begin, end - 1, size))
+            content_range = "bytes %d-%d/%d" % (begin, end - 1, size)
+            if misbehave and "crange" in params:
+                content_range = params["crange"]
+            if content_range != "missing":
+                self.send_header("Content-Range", content_range)
         if length_mode == "missing":
             self.send_header("Connection", "close")
             self.close_connection = True
@@ -183,6 +197,10 @@ class _Handler(BaseHTTPRequestHandler):
             except OSError:
                 pass
 
+    def _delay(self, params, misbehave):
+        if misbehave and "delay" in params:
+            self.server.owner.wait_stall(float(params["delay"]))
+
     def _send_range(self, body, begin, end, stall_at, params):
         """Sends body[begin:end], stalling after stall_at bytes when asked.
         Returns the number of body bytes sent."""
@@ -212,6 +230,19 @@ class _FileBody:
         with open(self.path, "rb") as f:
             f.seek(piece.start)
             return f.read(piece.stop - piece.start)
+
+
+class _FillBody:
+    """`size` bytes of "x", made as they are sent."""
+
+    def __init__(self, size):
+        self.size = size
+
+    def __len__(self):
+        return self.size
+
+    def __getitem__(self, piece):
+        return b"x" * (piece.stop - piece.start)
 
 
 def _params(query):
