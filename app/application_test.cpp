@@ -13,6 +13,7 @@
 #include "base/exit_callbacks.h"
 #include "base/message_loop.h"
 #include "base/thread.h"
+#include "base/time.h"
 #include "gtest/gtest.h"
 #include "server/server_urls.h"
 
@@ -108,10 +109,18 @@ class TestMainWindow : public app::MainWindow {
                  reinterpret_cast<LPARAM>(gone));
     PostMessageW(app::CUtilityWindow::ProcessWindow(), app::kMsgDestroyWindowLater, 0,
                  reinterpret_cast<LPARAM>(doomed_));
-    g_ui_loop->PostDelayedTask(fastdelegate::Bind(this, &TestMainWindow::AfterRequests), 50000);
+    requests_posted_ = base::NowMicroseconds();
+    g_ui_loop->PostDelayedTask(fastdelegate::Bind(this, &TestMainWindow::AfterRequests), 10000);
   }
 
   void AfterRequests() {
+    // The three requests are window messages; the restore alone can take
+    // seconds under wine, and the UI pump runs a due task between two
+    // messages. Wait (generously bounded) until the doomed window is gone.
+    if (IsWindow(doomed_) && base::NowMicroseconds() - requests_posted_ < 20000000) {
+      g_ui_loop->PostDelayedTask(fastdelegate::Bind(this, &TestMainWindow::AfterRequests), 10000);
+      return;
+    }
     if (!IsIconic(hwnd_) && repaints_ == 1)
       Record("restored and repainted");
     if (!IsWindow(doomed_))
@@ -135,6 +144,7 @@ class TestMainWindow : public app::MainWindow {
 
   HWND hwnd_ = nullptr;
   HWND doomed_ = nullptr;
+  int64_t requests_posted_ = 0;
   int repaints_ = 0;
   int pending_ = 0;
 };
