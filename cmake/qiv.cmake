@@ -62,14 +62,17 @@ function(qiv_executable name)
 endfunction()
 
 # qiv_test(name SOURCES ... [DEPS ...] [TIMEOUT s] [RESOURCE_LOCK lock] [LABELS ...]
-#          [COMMAND_PREFIX ...])
+#          [COMMAND_PREFIX ...] [OWN_WINE_PREFIX])
 # A GoogleTest program, built for both flavours, registered with CTest for
 # the 64-bit flavour and run under wine through the cross-compiling emulator.
 # COMMAND_PREFIX runs a Unix-side wrapper first (for example one that starts
 # a loopback server); it receives the emulator and the test program as its
-# arguments.
+# arguments. OWN_WINE_PREFIX runs the program in a wine prefix of its own
+# (wine/prefix-<name> in the build folder, made on first use), for tests
+# whose processes or registry keys no other test may meet: a wine prefix has
+# one process list and one registry.
 function(qiv_test name)
-  cmake_parse_arguments(A "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;DEPS;LABELS;COMMAND_PREFIX" ${ARGN})
+  cmake_parse_arguments(A "OWN_WINE_PREFIX" "TIMEOUT;RESOURCE_LOCK" "SOURCES;DEPS;LABELS;COMMAND_PREFIX" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   qiv_apply_settings(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} qiv_gtest_main)
@@ -79,7 +82,14 @@ function(qiv_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
-  if(A_COMMAND_PREFIX)
+  if(A_OWN_WINE_PREFIX)
+    # The same runner as QIV_WINE_RUN, pointed at another prefix beside the
+    # shared one (so that both share the runner's display and locks).
+    add_test(NAME ${name}
+      COMMAND ${A_COMMAND_PREFIX} env
+        QIV_WINEPREFIX=${CMAKE_BINARY_DIR}/wine/prefix-${name}
+        ${CMAKE_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:${name}>)
+  elseif(A_COMMAND_PREFIX)
     add_test(NAME ${name}
       COMMAND ${A_COMMAND_PREFIX} ${QIV_WINE_RUN} $<TARGET_FILE:${name}>)
   else()

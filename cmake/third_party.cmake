@@ -75,6 +75,9 @@ set(FREEGLUT_BUILD_DEMOS OFF CACHE BOOL "" FORCE)
 set(FREEGLUT_GLES OFF CACHE BOOL "" FORCE)
 add_subdirectory(${FREEGLUT_DIR} ${CMAKE_BINARY_DIR}/third_party/freeglut EXCLUDE_FROM_ALL)
 target_compile_options(freeglut PRIVATE -w)
+# Stripped, as the installer carries it: the statically linked runtime's
+# debug sections would more than double its size (812 KiB against 361 KiB).
+target_link_options(freeglut PRIVATE -s)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   # The 32-bit DLL exports stdcall names (glutInit@8); add the plain ones.
   target_link_options(freeglut PRIVATE -Wl,--add-stdcall-alias)

@@ -3,26 +3,52 @@
 #include <tlhelp32.h>
 
 #include "installer/util/file_util.h"
-#include "installer/util/scoped_handle.h"
+#include "base/scoped_handle.h"
 
-DWORD FindProcessIdByName(const std::wstring& exe_name) {
-  ScopedFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot.valid()) return 0;
+namespace util {
+
+std::vector<ProcessEntry> ListProcesses() {
+  std::vector<ProcessEntry> processes;
+  base::ScopedKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.valid()) return processes;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
        more = Process32NextW(snapshot.get(), &entry)) {
-    std::wstring name = FileNameOf(entry.szExeFile);
-    if (lstrcmpiW(name.c_str(), exe_name.c_str()) == 0) return entry.th32ProcessID;
+    ProcessEntry process;
+    process.id = entry.th32ProcessID;
+    process.exe_file = entry.szExeFile;
+    processes.push_back(process);
+  }
+  return processes;
+}
+
+DWORD FirstProcessIdNamed(const std::vector<ProcessEntry>& processes,
+                          const std::wstring& exe_name) {
+  for (const ProcessEntry& process : processes) {
+    std::wstring name = FileNameOf(process.exe_file);
+    if (lstrcmpiW(name.c_str(), exe_name.c_str()) == 0) return process.id;
   }
   return 0;
+}
+
+unsigned long long MegabytesOf(unsigned long long bytes) { return bytes / 1000000ULL; }
+
+unsigned MebibytesLow32Of(unsigned long long bytes) {
+  return static_cast<unsigned>(bytes >> 20);
+}
+
+}  // namespace util
+
+DWORD FindProcessIdByName(const std::wstring& exe_name) {
+  return util::FirstProcessIdNamed(util::ListProcesses(), exe_name);
 }
 
 bool ReadPhysicalMemoryMb(unsigned long long* megabytes) {
   MEMORYSTATUSEX status = {};
   status.dwLength = sizeof(status);
   if (!GlobalMemoryStatusEx(&status)) return false;
-  *megabytes = status.ullTotalPhys / 1000000ULL;
+  *megabytes = util::MegabytesOf(status.ullTotalPhys);
   return true;
 }
 
@@ -36,6 +62,6 @@ void ReadProcessorInfo(unsigned* processor_type, unsigned* processor_count) {
 bool ReadFreeDiskMb(const std::wstring& path, unsigned* mebibytes) {
   ULARGE_INTEGER available = {}, total = {}, free_bytes = {};
   if (!GetDiskFreeSpaceExW(path.c_str(), &available, &total, &free_bytes)) return false;
-  *mebibytes = static_cast<unsigned>(free_bytes.QuadPart >> 20);
+  *mebibytes = util::MebibytesLow32Of(free_bytes.QuadPart);
   return true;
 }

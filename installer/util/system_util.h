@@ -6,6 +6,35 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+namespace util {
+
+// One entry of a process snapshot: its id and its executable's name as the
+// snapshot gives it.
+struct ProcessEntry {
+  DWORD id = 0;
+  std::wstring exe_file;
+};
+
+// The processes of a ToolHelp snapshot, in the snapshot's order; empty when
+// the snapshot fails.
+std::vector<ProcessEntry> ListProcesses();
+
+// Pure: the id of the first entry whose executable name (the text after the
+// last "\") equals `exe_name` without regard to case (lstrcmpiW); 0 when none.
+DWORD FirstProcessIdNamed(const std::vector<ProcessEntry>& processes,
+                          const std::wstring& exe_name);
+
+// Pure: bytes as decimal megabytes (bytes / 1 000 000), the unit of the
+// memory requirement: 4 GiB counts as 4294, 512 MiB as 536.
+unsigned long long MegabytesOf(unsigned long long bytes);
+
+// Pure: bytes as mebibytes (bytes / 2^20), low 32 bits: the unit of the
+// free-disk requirement.
+unsigned MebibytesLow32Of(unsigned long long bytes);
+
+}  // namespace util
 
 // Id of the first process in a ToolHelp snapshot whose executable name (the
 // text after the last "\") equals `exe_name` without regard to case; 0 when

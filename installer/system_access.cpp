@@ -1,0 +1,93 @@
+#include "installer/system_access.h"
+
+#include <shlwapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/scoped_handle.h"
+#include "installer/util/file_util.h"
+#include "installer/util/registry_util.h"
+#include "installer/util/windows_version.h"
+
+namespace installer {
+namespace {
+
+class RealAccess : public SystemAccess {
+ public:
+  int WindowsVersionCode() override { return GetWindowsVersionCode(); }
+
+  unsigned long long PhysicalMemoryMb() override {
+    unsigned long long megabytes = 0;
+    return ReadPhysicalMemoryMb(&megabytes) ? megabytes : 0;
+  }
+
+  void ProcessorInfo(unsigned* type, unsigned* count) override {
+    ReadProcessorInfo(type, count);
+  }
+
+  unsigned FreeDiskMib(const std::wstring& path) override {
+    unsigned mebibytes = 0;
+    return ReadFreeDiskMb(path, &mebibytes) ? mebibytes : 0;
+  }
+
+  bool QueryWow64(bool* wow64) override { return QueryWow64Process(wow64); }
+
+  bool ReadRegistryString(HKEY root, const std::wstring& subkey,
+                          const std::wstring& name,
+                          std::wstring* value) override {
+    return RegReadString(root, subkey, name, value);
+  }
+
+  bool IsDirectory(const std::wstring& path) override {
+    return PathIsDirectoryW(path.c_str()) != FALSE;
+  }
+
+  bool IsReadableFile(const std::wstring& path) override {
+    // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS, so this is
+    // false for one.
+    base::ScopedKernelHandle file(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+    LARGE_INTEGER size = {};
+    return GetFileSizeEx(file.get(), &size) != FALSE;
+  }
+
+  bool DeleteFileForce(const std::wstring& path) override {
+    return ::DeleteFileForce(path);
+  }
+
+  bool VolumeFileSystemName(const std::wstring& root,
+                            std::wstring* name) override {
+    wchar_t volume_name[20] = {0};
+    wchar_t file_system[20] = {0};
+    if (!GetVolumeInformationW(root.c_str(), volume_name, 20, nullptr, nullptr,
+                               nullptr, file_system, 20))
+      return false;
+    *name = file_system;
+    return true;
+  }
+
+  std::vector<util::ProcessEntry> ListProcesses() override {
+    return util::ListProcesses();
+  }
+
+  void EndProcess(DWORD id) override {
+    char command[64];
+    snprintf(command, sizeof(command), "TASKKILL /F /PID %u",
+             static_cast<unsigned>(id));
+    system(command);
+  }
+
+  void SleepMs(unsigned milliseconds) override { Sleep(milliseconds); }
+};
+
+}  // namespace
+
+SystemAccess& RealSystemAccess() {
+  static RealAccess access;
+  return access;
+}
+
+}  // namespace installer
