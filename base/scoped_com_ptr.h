@@ -55,8 +55,7 @@ class ScopedComPtr {
 
   // CoCreateInstance of `clsid` for this interface. Needs COM initialised
   // on the calling thread; what was owned before is released first.
-  HRESULT CreateInstance(REFCLSID clsid,
-                         DWORD context = CLSCTX_INPROC_SERVER) {
+  HRESULT CreateInstance(REFCLSID clsid, DWORD context = CLSCTX_INPROC_SERVER) {
     return CoCreateInstance(clsid, nullptr, context, __uuidof(Interface),
                             ReceiveVoid());
   }

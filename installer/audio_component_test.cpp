@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "installer/install_steps_test_util.h"
 #include "installer/util/string_conv.h"
 #include "installer/util/test_folder.h"
+#include "testing/install_steps_support.h"
 #include "testing/wine_path.h"
 
 namespace installer {
@@ -17,8 +17,9 @@ TEST(AudioComponentTest, CallsDllRegisterServerOfTheComponent) {
   const std::wstring dll = folder.Child(L"Qiv Tree\\bin\\sound_tap.dll");
   ASSERT_TRUE(installer_test::CopyStandIn(L"sound_tap.dll", dll));
   EXPECT_EQ(RegisterAudioComponent(dll), AudioRegistration::kRegistered);
-  EXPECT_EQ(ReadTestFile(folder.Child(L"Qiv Tree\\bin\\sound_tap_registered.txt")),
-            "DllRegisterServer " + WideToUtf8(GetCommandLineW()) + "\r\n");
+  EXPECT_EQ(
+      ReadTestFile(folder.Child(L"Qiv Tree\\bin\\sound_tap_registered.txt")),
+      "DllRegisterServer " + WideToUtf8(GetCommandLineW()) + "\r\n");
 
   EXPECT_EQ(RegisterAudioComponent(folder.Child(L"missing\\sound_tap.dll")),
             AudioRegistration::kLoadFailed);

@@ -42,22 +42,38 @@ std::vector<InstallStep> PlanFinishSteps(const FinishOptions& options) {
 
 const char* InstallStepName(InstallStep step) {
   switch (step) {
-    case InstallStep::kWriteRegistry: return "Reg";
-    case InstallStep::kLogEmulatorPath: return "LogPath";
-    case InstallStep::kDesktopEmulator: return "DeskQiv";
-    case InstallStep::kLogNeedMulti: return "LogMulti";
-    case InstallStep::kDesktopManager: return "DeskMgr";
-    case InstallStep::kAutostart: return "Run";
-    case InstallStep::kNoAutostart: return "NoRun";
-    case InstallStep::kNoTaskbarControl: return "NoBar";
-    case InstallStep::kTaskbarPin: return "Pin";
-    case InstallStep::kStartMenuEmulator: return "MenuQiv";
-    case InstallStep::kStartMenuUninstaller: return "MenuUnl";
-    case InstallStep::kLogShortcutsEnd: return "End";
-    case InstallStep::kEnterCompleteStage: return "Done";
-    case InstallStep::kGrantFolderAccess: return "Acl";
-    case InstallStep::kRegisterAudio: return "Audio";
-    case InstallStep::kFirewall: return "Fw";
+    case InstallStep::kWriteRegistry:
+      return "Reg";
+    case InstallStep::kLogEmulatorPath:
+      return "LogPath";
+    case InstallStep::kDesktopEmulator:
+      return "DeskQiv";
+    case InstallStep::kLogNeedMulti:
+      return "LogMulti";
+    case InstallStep::kDesktopManager:
+      return "DeskMgr";
+    case InstallStep::kAutostart:
+      return "Run";
+    case InstallStep::kNoAutostart:
+      return "NoRun";
+    case InstallStep::kNoTaskbarControl:
+      return "NoBar";
+    case InstallStep::kTaskbarPin:
+      return "Pin";
+    case InstallStep::kStartMenuEmulator:
+      return "MenuQiv";
+    case InstallStep::kStartMenuUninstaller:
+      return "MenuUnl";
+    case InstallStep::kLogShortcutsEnd:
+      return "End";
+    case InstallStep::kEnterCompleteStage:
+      return "Done";
+    case InstallStep::kGrantFolderAccess:
+      return "Acl";
+    case InstallStep::kRegisterAudio:
+      return "Audio";
+    case InstallStep::kFirewall:
+      return "Fw";
   }
   return "?";
 }

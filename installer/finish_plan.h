@@ -13,34 +13,34 @@
 namespace installer {
 
 enum class InstallStep {
-  kWriteRegistry,          // the 21 registry entries
-  kLogEmulatorPath,        // the desktop option is on
-  kDesktopEmulator,        // emulator shortcut on the desktop
-  kLogNeedMulti,           // "develop need multi ShortCut"
-  kDesktopManager,         // multi-instance manager shortcut on the desktop
-  kAutostart,              // the autostart value
-  kNoAutostart,            // "not Establish Startup program"
-  kNoTaskbarControl,       // "not set TASKBAR"
-  kTaskbarPin,             // emulator pinned to the taskbar
-  kStartMenuEmulator,      // emulator shortcut in the start-menu folder
-  kStartMenuUninstaller,   // uninstaller shortcut in the start-menu folder
-  kLogShortcutsEnd,        // "Create shortcuts end"
-  kEnterCompleteStage,     // the controller sets installStage = 4 here
-  kGrantFolderAccess,      // open the install folder's permissions
-  kRegisterAudio,          // the audio component's DllRegisterServer
-  kFirewall,               // both firewall rules
+  kWriteRegistry,         // the 21 registry entries
+  kLogEmulatorPath,       // the desktop option is on
+  kDesktopEmulator,       // emulator shortcut on the desktop
+  kLogNeedMulti,          // "develop need multi ShortCut"
+  kDesktopManager,        // multi-instance manager shortcut on the desktop
+  kAutostart,             // the autostart value
+  kNoAutostart,           // "not Establish Startup program"
+  kNoTaskbarControl,      // "not set TASKBAR"
+  kTaskbarPin,            // emulator pinned to the taskbar
+  kStartMenuEmulator,     // emulator shortcut in the start-menu folder
+  kStartMenuUninstaller,  // uninstaller shortcut in the start-menu folder
+  kLogShortcutsEnd,       // "Create shortcuts end"
+  kEnterCompleteStage,    // the controller sets installStage = 4 here
+  kGrantFolderAccess,     // open the install folder's permissions
+  kRegisterAudio,         // the audio component's DllRegisterServer
+  kFirewall,              // both firewall rules
 };
 
 // The taskbar check box: the window may not have it at all.
 enum class TaskbarOption { kNoControl, kUnchecked, kChecked };
 
 struct FinishOptions {
-  bool desktop_shortcut = false;       // id_checkbox_shortcut
-  bool autorun = false;                // id_checkbox_autorun
+  bool desktop_shortcut = false;                      // id_checkbox_shortcut
+  bool autorun = false;                               // id_checkbox_autorun
   TaskbarOption taskbar = TaskbarOption::kNoControl;  // id_checkbox_easymenu
-  bool rc_shortcut_created = false;    // the resource pack made its links
-  bool rc_need_multi = false;          // the resource pack wants the manager
-  int os_version_code = 0;             // GetWindowsVersionCode
+  bool rc_shortcut_created = false;  // the resource pack made its links
+  bool rc_need_multi = false;        // the resource pack wants the manager
+  int os_version_code = 0;           // GetWindowsVersionCode
 };
 
 // The steps in the order they run:

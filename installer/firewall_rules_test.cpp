@@ -10,9 +10,9 @@
 #include "base/scoped_com_initializer.h"
 #include "installer/com_firewall_rules.h"
 #include "installer/install_registry.h"
-#include "installer/install_steps_test_util.h"
 #include "installer/util/registry_util.h"
 #include "installer/util/string_conv.h"
+#include "testing/install_steps_support.h"
 
 namespace installer {
 namespace {
@@ -58,7 +58,8 @@ class FakeFirewall : public FirewallRules {
 
 std::string Joined(const std::vector<std::string>& calls) {
   std::string text;
-  for (const std::string& call : calls) text += (text.empty() ? "" : "; ") + call;
+  for (const std::string& call : calls)
+    text += (text.empty() ? "" : "; ") + call;
   return text;
 }
 
@@ -94,7 +95,8 @@ TEST(FirewallRuleTest, DecisionsAgainstTheCollection) {
     firewall.enabled = c.enabled;
     firewall.add_succeeds = c.add_succeeds;
     firewall.rules.emplace_back(L"Other.exe", L"C:\\o\\Other.exe");
-    if (c.existing) firewall.rules.emplace_back(L"Qiv.exe", L"C:\\old\\Qiv.exe");
+    if (c.existing)
+      firewall.rules.emplace_back(L"Qiv.exe", L"C:\\old\\Qiv.exe");
     EXPECT_EQ(AddFirewallRuleTo(&firewall, L"Qiv.exe", L"C:\\q\\Qiv.exe"),
               c.result);
     EXPECT_EQ(Joined(firewall.calls), c.calls);
@@ -134,9 +136,10 @@ TEST(FirewallRuleTest, AllowThroughFirewallTwiceLeavesOneRulePerName) {
                              kHypervisorValue, L"C:\\Kalmor VM\\"));
   FakeFirewall firewall;
   for (int run = 0; run < 2; ++run) {
-    const auto results = AllowThroughFirewall(L"C:\\Qiv\\bin\\Qiv.exe", &firewall);
-    EXPECT_EQ(results, std::vector<FirewallRuleResult>(
-                           2, FirewallRuleResult::kAdded));
+    const auto results =
+        AllowThroughFirewall(L"C:\\Qiv\\bin\\Qiv.exe", &firewall);
+    EXPECT_EQ(results,
+              std::vector<FirewallRuleResult>(2, FirewallRuleResult::kAdded));
   }
   ASSERT_EQ(firewall.rules.size(), 2u);
   EXPECT_EQ(firewall.rules[0].first, L"Qiv.exe");

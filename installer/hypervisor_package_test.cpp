@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "installer/install_registry.h"
-#include "installer/install_steps_test_util.h"
 #include "installer/util/registry_util.h"
 #include "installer/util/string_conv.h"
 #include "installer/util/test_folder.h"
+#include "testing/install_steps_support.h"
 
 namespace installer {
 namespace {
@@ -54,8 +54,10 @@ class HypervisorPackageTest : public testing::Test {
     bool wow64 = false;
     ASSERT_TRUE(QueryWow64Process(&wow64));
     layout_ = MakeInstallLayout(install_dir_, wow64);
-    ASSERT_TRUE(CopyStandIn(L"QIVVMa.exe", install_dir_ + L"\\qivvm\\QIVVMa.exe"));
-    ASSERT_TRUE(CopyStandIn(L"QIVVMx.exe", install_dir_ + L"\\qivvm\\QIVVMx.exe"));
+    ASSERT_TRUE(
+        CopyStandIn(L"QIVVMa.exe", install_dir_ + L"\\qivvm\\QIVVMa.exe"));
+    ASSERT_TRUE(
+        CopyStandIn(L"QIVVMx.exe", install_dir_ + L"\\qivvm\\QIVVMx.exe"));
     ASSERT_TRUE(CopyStandIn(L"QivVMHandle.exe",
                             install_dir_ + L"\\bin\\QivVMHandle.exe"));
     ASSERT_TRUE(CopyStandIn(L"Stagehand.exe", folder_.Child(L"Qiv.exe")));
@@ -63,17 +65,18 @@ class HypervisorPackageTest : public testing::Test {
   }
 
   void SetStandInWaitMs(const char* ms) {
-    ASSERT_TRUE(WriteTestFile(install_dir_ + L"\\qivvm\\QIVVM_wait_ms.txt", ms));
+    ASSERT_TRUE(
+        WriteTestFile(install_dir_ + L"\\qivvm\\QIVVM_wait_ms.txt", ms));
   }
 
   // The stand-in started, and only the one the layout names.
   void ExpectOnlyPackageStarted() {
-    const std::wstring started_record =
-        layout_.is_64bit_os ? L"\\qivvm\\QIVVMa_started.txt"
-                            : L"\\qivvm\\QIVVMx_started.txt";
-    const std::wstring other_record =
-        layout_.is_64bit_os ? L"\\qivvm\\QIVVMx_started.txt"
-                            : L"\\qivvm\\QIVVMa_started.txt";
+    const std::wstring started_record = layout_.is_64bit_os
+                                            ? L"\\qivvm\\QIVVMa_started.txt"
+                                            : L"\\qivvm\\QIVVMx_started.txt";
+    const std::wstring other_record = layout_.is_64bit_os
+                                          ? L"\\qivvm\\QIVVMx_started.txt"
+                                          : L"\\qivvm\\QIVVMa_started.txt";
     EXPECT_EQ(ReadTestFile(install_dir_ + started_record),
               "\"" + WideToUtf8(layout_.hypervisor_package) + "\"\r\n");
     EXPECT_FALSE(TestPathExists(install_dir_ + other_record));

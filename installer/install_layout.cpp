@@ -15,7 +15,8 @@ InstallLayout MakeInstallLayout(const std::wstring& install_dir,
   layout.uninstaller = layout.bin_dir + L"Qiv_unload.exe";
   layout.audio_component = layout.bin_dir + L"sound_tap.dll";
   layout.hypervisor_package =
-      install_dir + (is_64bit_os ? L"\\qivvm\\QIVVMa.exe" : L"\\qivvm\\QIVVMx.exe");
+      install_dir +
+      (is_64bit_os ? L"\\qivvm\\QIVVMa.exe" : L"\\qivvm\\QIVVMx.exe");
   layout.registry_prefix = RegistryViewPrefix(is_64bit_os);
   layout.setup_info_key = layout.registry_prefix + L"FelcoraOnline\\SetupInfo";
   layout.uninstall_key = layout.registry_prefix +

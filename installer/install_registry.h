@@ -21,10 +21,10 @@ namespace installer {
 
 // What the entries need beyond the layout.
 struct InstallRegistryInput {
-  bool chinese = false;             // interface language: the DisplayName
-  std::wstring installer_version;   // "%d.%d.%d.%d" (GetOwnFileVersion)
-  std::wstring install_pack_path;   // installPackPath
-  std::string install_pack_size;    // the package query's decimal text
+  bool chinese = false;            // interface language: the DisplayName
+  std::wstring installer_version;  // "%d.%d.%d.%d" (GetOwnFileVersion)
+  std::wstring install_pack_path;  // installPackPath
+  std::string install_pack_size;   // the package query's decimal text
 };
 
 struct RegistryEntry {

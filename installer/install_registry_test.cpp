@@ -5,9 +5,9 @@
 #include <map>
 #include <set>
 
-#include "installer/install_steps_test_util.h"
 #include "installer/util/registry_util.h"
 #include "installer/util/string_conv.h"
+#include "testing/install_steps_support.h"
 
 namespace installer {
 namespace {
@@ -40,8 +40,8 @@ struct EntryRow {
 const EntryRow kEntries64[] = {
     {"LM", L"SOFTWARE\\Wow6432Node\\FelcoraOnline\\SetupInfo", L"InstallPath",
      kDir},
-    {"LM", L"SOFTWARE\\Wow6432Node\\FelcoraOnline\\SetupInfo",
-     L"unInstallPath", kDir},
+    {"LM", L"SOFTWARE\\Wow6432Node\\FelcoraOnline\\SetupInfo", L"unInstallPath",
+     kDir},
     {"CR", L"Qiv", L"", L"URL:Qiv Protocol"},
     {"CR", L"Qiv", L"URL Protocol", L""},
     {"CR", L"Qiv\\DefaultIcon", L"", L"Qiv.exe"},

@@ -14,8 +14,7 @@ namespace installer {
 
 ShortcutNames ShortcutNamesFromSettings() {
   const StartupSettings& startup = CGlobal::startup();
-  return ShortcutNames{startup.main_shortcut_name,
-                       startup.multi_shortcut_name,
+  return ShortcutNames{startup.main_shortcut_name, startup.multi_shortcut_name,
                        startup.uninstall_shortcut_name};
 }
 

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "installer/firewall_rules.h"
-#include "installer/install_steps_test_util.h"
 #include "installer/shortcut_maker.h"
 #include "installer/util/file_util.h"
 #include "installer/util/registry_util.h"
 #include "installer/util/security_util.h"
 #include "installer/util/string_conv.h"
 #include "installer/util/test_folder.h"
+#include "testing/install_steps_support.h"
 
 namespace installer {
 namespace {
@@ -71,10 +71,10 @@ class InstallStepRunnerTest : public testing::Test {
     context_.registry.installer_version = L"3.5.1.0";
     context_.registry.install_pack_path = folder_.Child(L"QivInsPack1");
     context_.registry.install_pack_size = "1234";
-    context_.names = ShortcutNames{L"Qiv.lnk", L"Stage-Deck.lnk",
-                                   L"Qiv_unload.lnk"};
-    ASSERT_TRUE(installer_test::CopyStandIn(
-        L"sound_tap.dll", context_.layout.audio_component));
+    context_.names =
+        ShortcutNames{L"Qiv.lnk", L"Stage-Deck.lnk", L"Qiv_unload.lnk"};
+    ASSERT_TRUE(installer_test::CopyStandIn(L"sound_tap.dll",
+                                            context_.layout.audio_component));
     for (const std::wstring* f :
          {&folders_.desktop, &folders_.start_menu, &folders_.taskbar}) {
       std::wstring path = *f;

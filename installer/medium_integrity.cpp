@@ -11,8 +11,8 @@ namespace installer {
 
 namespace {
 
-constexpr DWORD kTokenAccess = TOKEN_DUPLICATE | TOKEN_QUERY |
-                               TOKEN_ADJUST_DEFAULT | TOKEN_ASSIGN_PRIMARY;
+constexpr DWORD kTokenAccess =
+    TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ADJUST_DEFAULT | TOKEN_ASSIGN_PRIMARY;
 
 struct SidTraits {
   typedef PSID Handle;
@@ -50,13 +50,13 @@ DWORD StartAtMediumIntegrity(const std::wstring& command_line) {
   if (!OpenProcessToken(GetCurrentProcess(), kTokenAccess, own.Receive()))
     return GetLastError();
   base::ScopedKernelHandle token;
-  if (!DuplicateTokenEx(own.get(), kTokenAccess, nullptr,
-                        SecurityImpersonation, TokenPrimary, token.Receive()))
+  if (!DuplicateTokenEx(own.get(), kTokenAccess, nullptr, SecurityImpersonation,
+                        TokenPrimary, token.Receive()))
     return GetLastError();
   SID_IDENTIFIER_AUTHORITY authority = {SECURITY_MANDATORY_LABEL_AUTHORITY};
   ScopedSid sid;
-  if (!AllocateAndInitializeSid(&authority, 1, SECURITY_MANDATORY_MEDIUM_RID,
-                                0, 0, 0, 0, 0, 0, 0, sid.Receive()))
+  if (!AllocateAndInitializeSid(&authority, 1, SECURITY_MANDATORY_MEDIUM_RID, 0,
+                                0, 0, 0, 0, 0, 0, sid.Receive()))
     return GetLastError();
   TOKEN_MANDATORY_LABEL label = {};
   label.Label.Attributes = SE_GROUP_INTEGRITY;
@@ -92,4 +92,3 @@ LaunchRoute StartEmulatorProcess(const std::wstring& command_line,
 }
 
 }  // namespace installer
-

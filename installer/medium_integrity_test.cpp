@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "installer/install_steps_test_util.h"
 #include "installer/util/string_conv.h"
 #include "installer/util/test_folder.h"
+#include "testing/install_steps_support.h"
 
 namespace installer {
 namespace {

@@ -27,7 +27,7 @@ enum class ShortcutKind {
 extern const wchar_t kTaskbarPinFolder[];
 
 struct ShortcutFolders {
-  std::wstring desktop;     // each without a trailing backslash
+  std::wstring desktop;  // each without a trailing backslash
   std::wstring start_menu;
   std::wstring taskbar;
 };
@@ -78,8 +78,7 @@ class ShortcutMaker {
   bool CreateShortcutWithIcon(const std::wstring& target,
                               const std::wstring& icon,
                               const std::wstring& name,
-                              const std::wstring& arguments,
-                              ShortcutKind kind);
+                              const std::wstring& arguments, ShortcutKind kind);
 
  private:
   bool Create(const ShellLinkSpec& spec, ShortcutKind kind,

@@ -7,10 +7,10 @@
 
 #include "base/scoped_com_initializer.h"
 
-#include "installer/install_steps_test_util.h"
 #include "installer/util/file_util.h"
 #include "installer/util/string_conv.h"
 #include "installer/util/test_folder.h"
+#include "testing/install_steps_support.h"
 
 namespace installer {
 namespace {
@@ -68,16 +68,15 @@ class ShortcutMakerTest : public testing::Test {
 // arguments or icon of their own; made twice, one file per name remains.
 TEST_F(ShortcutMakerTest, PlainLinksResolveToTheirTarget) {
   for (int run = 0; run < 2; ++run) {
-    EXPECT_TRUE(maker_.CreateShortcut(target_, ShortcutKind::kDesktop,
-                                      L"Qiv.lnk"));
+    EXPECT_TRUE(
+        maker_.CreateShortcut(target_, ShortcutKind::kDesktop, L"Qiv.lnk"));
     EXPECT_TRUE(maker_.CreateShortcut(target_, ShortcutKind::kStartMenu,
                                       L"泰维模拟器.lnk"));
   }
   EXPECT_EQ(ListFolder(folders_.desktop), L"Qiv.lnk");
   EXPECT_EQ(ListFolder(folders_.start_menu), L"泰维模拟器.lnk");
-  for (const std::wstring& link :
-       {folders_.desktop + L"\\Qiv.lnk",
-        folders_.start_menu + L"\\泰维模拟器.lnk"}) {
+  for (const std::wstring& link : {folders_.desktop + L"\\Qiv.lnk",
+                                   folders_.start_menu + L"\\泰维模拟器.lnk"}) {
     const LinkContents contents = ReadShellLink(link);
     ASSERT_TRUE(contents.read) << WideToUtf8(link);
     EXPECT_EQ(contents.target, target_);
@@ -99,20 +98,22 @@ TEST_F(ShortcutMakerTest, LinksWithArgumentsAndIcon) {
   EXPECT_TRUE(maker_.CreateShortcutWithIcon(target_, icon, L"Game One.lnk",
                                             L"-run:com.example.game one",
                                             ShortcutKind::kDesktop));
-  EXPECT_TRUE(maker_.CreateShortcutWithIcon(target_, icon, L"Game One.lnk",
-                                            L"-run:", ShortcutKind::kStartMenu));
+  EXPECT_TRUE(maker_.CreateShortcutWithIcon(
+      target_, icon, L"Game One.lnk", L"-run:", ShortcutKind::kStartMenu));
   EXPECT_FALSE(maker_.CreateShortcutWithIcon(target_, icon, L"Game One.lnk",
                                              L"-run:", ShortcutKind::kTaskbar));
   EXPECT_EQ(ListFolder(folders_.taskbar), L"");
   EXPECT_TRUE(pinned_.empty());
 
-  const LinkContents desktop = ReadShellLink(folders_.desktop + L"\\Game One.lnk");
+  const LinkContents desktop =
+      ReadShellLink(folders_.desktop + L"\\Game One.lnk");
   ASSERT_TRUE(desktop.read);
   EXPECT_EQ(desktop.target, target_);
   EXPECT_EQ(desktop.arguments, L"-run:com.example.game one");
   EXPECT_EQ(desktop.icon, icon);
   EXPECT_EQ(desktop.icon_index, 0);
-  const LinkContents menu = ReadShellLink(folders_.start_menu + L"\\Game One.lnk");
+  const LinkContents menu =
+      ReadShellLink(folders_.start_menu + L"\\Game One.lnk");
   ASSERT_TRUE(menu.read);
   EXPECT_EQ(menu.arguments, L"-run:");
   EXPECT_EQ(menu.icon, icon);
@@ -121,8 +122,8 @@ TEST_F(ShortcutMakerTest, LinksWithArgumentsAndIcon) {
 // The taskbar kind makes the link in the pinned-items folder and hands it
 // to the pin.
 TEST_F(ShortcutMakerTest, TaskbarLinkIsHandedToThePin) {
-  EXPECT_TRUE(maker_.CreateShortcut(target_, ShortcutKind::kTaskbar,
-                                    L"Qiv.lnk"));
+  EXPECT_TRUE(
+      maker_.CreateShortcut(target_, ShortcutKind::kTaskbar, L"Qiv.lnk"));
   ASSERT_EQ(pinned_.size(), 1u);
   EXPECT_EQ(pinned_[0], folders_.taskbar + L"\\Qiv.lnk");
   EXPECT_TRUE(pinned_contents_[0].read);
@@ -134,8 +135,8 @@ TEST_F(ShortcutMakerTest, TaskbarLinkIsHandedToThePin) {
 TEST_F(ShortcutMakerTest, UnknownFolderMakesNothing) {
   ShortcutMaker maker([] { return ShortcutFolders{}; },
                       [](const std::wstring&) { return true; });
-  EXPECT_FALSE(maker.CreateShortcut(target_, ShortcutKind::kDesktop,
-                                    L"Qiv.lnk"));
+  EXPECT_FALSE(
+      maker.CreateShortcut(target_, ShortcutKind::kDesktop, L"Qiv.lnk"));
   EXPECT_FALSE(TestPathExists(L"\\Qiv.lnk"));
 }
 
@@ -168,7 +169,8 @@ TEST(ShortcutFoldersTest, UserFoldersAndStartMenuFolderMade) {
   const ShortcutFolders folders = ResolveShortcutFolders(name);
   EXPECT_EQ(folders.start_menu, start_menu + name);
   EXPECT_TRUE(TestPathExists(folders.start_menu));
-  EXPECT_EQ(folders.desktop, GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY, false));
+  EXPECT_EQ(folders.desktop,
+            GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY, false));
   EXPECT_FALSE(folders.desktop.empty());
   EXPECT_EQ(folders.taskbar, GetSpecialFolderPath(CSIDL_APPDATA, false) +
                                  L"\\Microsoft\\Internet Explorer\\Quick "

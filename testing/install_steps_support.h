@@ -1,5 +1,6 @@
-// Test support for the install steps: the product's stand-ins, registry
-// reads and clean-up in the 64-bit view, shell-link reads.
+// Test support for the install steps (installer/install_steps_test): the
+// product's stand-ins, registry reads and clean-up in the 64-bit view,
+// shell-link reads.
 #pragma once
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "installer/install_steps_test_util.h"
+#include "testing/install_steps_support.h"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -140,8 +140,7 @@ LinkContents ReadShellLink(const std::wstring& link_path) {
   if (FAILED(link->GetArguments(text, MAX_PATH * 4))) return contents;
   contents.arguments = text;
   text[0] = 0;
-  if (FAILED(link->GetIconLocation(text, MAX_PATH * 4,
-                                   &contents.icon_index)))
+  if (FAILED(link->GetIconLocation(text, MAX_PATH * 4, &contents.icon_index)))
     return contents;
   contents.icon = text;
   if (FAILED(link->GetShowCmd(&contents.show_command))) return contents;
@@ -152,8 +151,7 @@ LinkContents ReadShellLink(const std::wstring& link_path) {
 std::wstring ListFolder(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW data;
-  base::ScopedFindHandle find(
-      FindFirstFileW((folder + L"\\*").c_str(), &data));
+  base::ScopedFindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
   if (find.valid()) {
     do {
       std::wstring name = data.cFileName;
