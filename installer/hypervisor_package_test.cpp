@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "installer/install_registry.h"
@@ -54,6 +56,11 @@ class HypervisorPackageTest : public testing::Test {
     bool wow64 = false;
     ASSERT_TRUE(QueryWow64Process(&wow64));
     layout_ = MakeInstallLayout(install_dir_, wow64);
+    // In the 32-bit virtual machine the answer is known: WoW64 in the
+    // 64-bit prefix, none in the 32-bit one.
+    if (const char* vm_prefix = getenv("QIV_VM32_PREFIX")) {
+      EXPECT_EQ(wow64, std::string(vm_prefix) == "wow64") << vm_prefix;
+    }
     ASSERT_TRUE(
         CopyStandIn(L"QIVVMa.exe", install_dir_ + L"\\qivvm\\QIVVMa.exe"));
     ASSERT_TRUE(
@@ -98,13 +105,16 @@ TEST_F(HypervisorPackageTest, WaitsInSlicesThenInstallDirReadsBack) {
   SetStandInWaitMs("1500");
   ScopedEnvironment dir(L"QIV_STANDIN_VM_DIR", hypervisor_dir_);
   std::vector<float> progress;
+  const DWORD start = GetTickCount();
   HypervisorInstallResult result = InstallHypervisorPackage(
       layout_, [&progress](float value) { progress.push_back(value); });
+  const DWORD elapsed = GetTickCount() - start;
   ASSERT_TRUE(result.started) << result.error;
-  // 1500 ms hold at least three whole slices; the start and end of a
-  // process under wine add a few hundred milliseconds at most.
+  // The 1500 ms wait holds three whole slices (under wine here, 3 or 4 are
+  // seen: starting and ending a process takes a few hundred ms more), and
+  // each slice lasted its 450 ms (less a clock tick or two).
   EXPECT_GE(result.slices, 3u);
-  EXPECT_LE(result.slices, 6u);
+  EXPECT_LE(result.slices, elapsed / (kHypervisorWaitSliceMs - 50)) << elapsed;
   ASSERT_EQ(progress.size(), result.slices + 1);
   float expected = kHypervisorProgressStart;
   for (unsigned i = 0; i < result.slices; ++i) {

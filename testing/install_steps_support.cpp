@@ -18,6 +18,10 @@
 namespace installer_test {
 
 std::wstring StandInPath(const wchar_t* name) {
+  wchar_t folder[MAX_PATH] = {0};
+  DWORD length = GetEnvironmentVariableW(L"QIV_STANDIN_DIR", folder, MAX_PATH);
+  if (length > 0 && length < MAX_PATH)
+    return std::wstring(folder) + L"\\" + name;
   return testing_support::WindowsPathOf(QIV_STANDIN_DIR) + L"\\" + name;
 }
 

@@ -9,7 +9,10 @@
 
 namespace installer_test {
 
-// The built stand-in `name` (QIV_STANDIN_DIR).
+// The built stand-in `name`: in the folder the environment variable
+// QIV_STANDIN_DIR names (a Windows path: a copy of the test and the
+// stand-ins run elsewhere, as in the 32-bit virtual machine), else in the
+// build's folder of them.
 std::wstring StandInPath(const wchar_t* name);
 
 // Copies the built stand-in `name` to `target` (a full path), creating the
