@@ -1,0 +1,34 @@
+#include "installer/audio_component.h"
+
+#include <windows.h>
+
+#include "installer/util/string_conv.h"
+#include "simlog/log.h"
+
+namespace installer {
+
+AudioRegistration RegisterAudioComponent(const std::wstring& dll_path) {
+  QIV_DLOG("sound_tap regsvr32 path:%s", WideToAnsi(dll_path).c_str());
+  HMODULE module = LoadLibraryW(dll_path.c_str());
+  if (module == nullptr) {
+    QIV_DLOG("LoadLibrary audio failed");
+    return AudioRegistration::kLoadFailed;
+  }
+  using EntryPoint = HRESULT(STDAPICALLTYPE*)();
+  auto entry = reinterpret_cast<EntryPoint>(reinterpret_cast<void (*)()>(
+      GetProcAddress(module, "DllRegisterServer")));
+  AudioRegistration result = AudioRegistration::kNoEntryPoint;
+  if (entry == nullptr) {
+    QIV_DLOG("Start DllRegisterServer failed");
+  } else if (FAILED(entry())) {
+    QIV_DLOG("Register failed");
+    result = AudioRegistration::kRegisterFailed;
+  } else {
+    QIV_DLOG("Register success");
+    result = AudioRegistration::kRegistered;
+  }
+  FreeLibrary(module);
+  return result;
+}
+
+}  // namespace installer
