@@ -8,8 +8,8 @@
 #include <string>
 
 #include "installer/extract_part_path.h"
-#include "installer/extract_test_util.h"
 #include "installer/util/zip_extractor.h"
+#include "testing/extract_test_util.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "base/bind.h"
 #include "installer/util/string_conv.h"
-#include "net/testing/test_loops.h"
-#include "server/product_server_fixture.h"
 #include "server/server_urls.h"
+#include "testing/product_server_fixture.h"
+#include "testing/test_loops.h"
 
 namespace {
 

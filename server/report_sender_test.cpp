@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "net/testing/test_loops.h"
-#include "server/product_server_fixture.h"
 #include "server/report_urls.h"
 #include "server/server_urls.h"
+#include "testing/product_server_fixture.h"
+#include "testing/test_loops.h"
 
 namespace {
 

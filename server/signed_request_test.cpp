@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "server/product_server_fixture.h"
 #include "server/server_urls.h"
+#include "testing/product_server_fixture.h"
 
 namespace {
 

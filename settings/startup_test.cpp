@@ -7,9 +7,9 @@
 #include "base/message_loop.h"
 #include "base/thread.h"
 #include "installer/util/string_conv.h"
-#include "installer/util/test_folder.h"
 #include "simlog/log.h"
 #include "simlog/log_assist.h"
+#include "testing/test_folder.h"
 
 namespace settings {
 namespace {

@@ -10,8 +10,8 @@
 #include "base/message_loop.h"
 #include "base/thread.h"
 #include "installer/util/string_conv.h"
-#include "installer/util/test_folder.h"
 #include "simlog/log.h"
+#include "testing/test_folder.h"
 
 namespace simlog {
 namespace {

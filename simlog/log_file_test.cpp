@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "installer/util/string_conv.h"
-#include "installer/util/test_folder.h"
 #include "simlog/log.h"
+#include "testing/test_folder.h"
 
 namespace simlog {
 namespace {

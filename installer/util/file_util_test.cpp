@@ -8,7 +8,7 @@
 
 #include "installer/util/glut_library.h"
 #include "installer/util/scoped_handle.h"
-#include "installer/util/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace {
 

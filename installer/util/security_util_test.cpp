@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "installer/util/scoped_handle.h"
-#include "installer/util/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "installer/extract_test_util.h"
+#include "testing/extract_test_util.h"
 
 namespace {
 

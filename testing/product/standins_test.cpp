@@ -12,9 +12,9 @@
 #include "installer/util/registry_util.h"
 #include "installer/util/scoped_handle.h"
 #include "installer/util/string_conv.h"
-#include "installer/util/test_folder.h"
 #include "testing/product/hypervisor_setup.h"
 #include "testing/product/standin.h"
+#include "testing/test_folder.h"
 #include "testing/wine_path.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "installer/extract_test_util.h"
+#include "testing/extract_test_util.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <atomic>
 #include <vector>
 
-#include "installer/util/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace {
 
