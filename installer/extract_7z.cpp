@@ -14,6 +14,7 @@
 #include "installer/extract_allocator.h"
 #include "installer/extract_folder_stream.h"
 #include "installer/extract_part_path.h"
+#include "installer/util/file_util.h"
 #include "installer/util/path_confinement.h"
 
 namespace {
@@ -56,8 +57,6 @@ class CScopedHandle {
 };
 
 void Print(const char* text) { std::fputs(text, stdout); }
-
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // "Extracting <name>" in the console's code page; false when the name
 // cannot be converted.
@@ -144,14 +143,12 @@ class C7zExtraction {
 
 int C7zExtraction::Run(const std::wstring& archive_path,
                        const std::wstring& dest_dir) {
-  dest_ = FullPathOf(dest_dir);
-  while (dest_.size() > 1 && IsSeparator(dest_.back()))
-    dest_.pop_back();
+  dest_ = WithoutTrailingSeparators(FullPathOf(dest_dir));
   if (dest_.empty() || !IsExistingFolder(dest_)) {
     Print("Install path not existed\n");
     return SZ_ERROR_MEM;
   }
-  if (GetFileAttributesW(archive_path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (!PathExists(archive_path)) {
     Print("Source path not existed\n");
     return SZ_ERROR_MEM;
   }
@@ -363,14 +360,14 @@ int C7zExtraction::MoveIntoPlace(const std::wstring& part,
 }  // namespace
 
 bool Is7zEntryNameConfined(const std::wstring& name) {
-  if (!name.empty() && IsSeparator(name[0]))
+  if (!name.empty() && IsPathSeparator(name[0]))
     return false;
   if (name.find(L':') != std::wstring::npos)
     return false;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
-    while (end < name.size() && !IsSeparator(name[end]))
+    while (end < name.size() && !IsPathSeparator(name[end]))
       ++end;
     if (name.compare(start, end - start, L"..") == 0)
       return false;

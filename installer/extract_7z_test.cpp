@@ -8,6 +8,7 @@
 #include <string>
 
 #include "installer/extract_part_path.h"
+#include "installer/util/file_util.h"
 #include "installer/util/zip_extractor.h"
 #include "testing/extract_test_util.h"
 
@@ -67,7 +68,7 @@ TEST_P(Extract7zChainTest, ExtractsTheTree) {
   }
   DWORD ro = GetFileAttributesW((dest_ + L"\\ro.txt").c_str());
   EXPECT_TRUE(ro != INVALID_FILE_ATTRIBUTES && (ro & FILE_ATTRIBUTE_READONLY));
-  EXPECT_TRUE(IsFolderPath(dest_ + L"\\emptydir"));
+  EXPECT_TRUE(IsExistingFolder(dest_ + L"\\emptydir"));
 
   const std::wstring whole = NewWorkFolder();
   Extract7zOptions options;

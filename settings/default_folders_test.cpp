@@ -38,9 +38,7 @@ TEST(DefaultFoldersTest, InitCreatesOnlyTheParents) {
   EXPECT_EQ(GetSpecialFolderPath(CSIDL_APPDATA, false), s.default_root);
   EXPECT_EQ(GetSpecialFolderPath(CSIDL_LOCAL_APPDATA, false), s.local_appdata);
   EXPECT_EQ(WideToAnsi(s.local_appdata) + "\\Qiv\\KalmorInstallPack", s.pack_folder);
-  DWORD parent = GetFileAttributesW((s.local_appdata + L"\\Qiv").c_str());
-  EXPECT_NE(INVALID_FILE_ATTRIBUTES, parent);
-  EXPECT_TRUE(parent & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_TRUE(IsExistingFolder(s.local_appdata + L"\\Qiv"));
   CGlobal::mutable_startup() = saved;
 }
 

@@ -13,8 +13,6 @@ std::wstring Fixture(const std::wstring& name);
 // A new, empty folder below the fixture folder's "work" folder.
 std::wstring NewWorkFolder();
 
-bool PathExists(const std::wstring& path);
-bool IsFolderPath(const std::wstring& path);
 // The whole content of a file; empty when it cannot be read.
 std::string ReadWholeFile(const std::wstring& path);
 bool WriteWholeFile(const std::wstring& path, const std::string& content);

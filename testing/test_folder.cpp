@@ -42,7 +42,3 @@ std::string ReadTestFile(const std::wstring& path) {
   CloseHandle(file);
   return content;
 }
-
-bool TestPathExists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}

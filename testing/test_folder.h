@@ -28,5 +28,3 @@ class TestFolder {
 bool WriteTestFile(const std::wstring& path, const std::string& content);
 
 std::string ReadTestFile(const std::wstring& path);
-
-bool TestPathExists(const std::wstring& path);

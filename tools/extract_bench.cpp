@@ -14,6 +14,7 @@
 #include <string>
 
 #include "installer/extract_7z.h"
+#include "installer/util/file_util.h"
 
 namespace {
 
@@ -21,20 +22,10 @@ double MiB(uint64_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
 
 uint64_t UnpackedBytes(const std::wstring& folder) {
   uint64_t total = 0;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE)
-    return 0;
-  do {
-    std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..")
-      continue;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      total += UnpackedBytes(folder + L"\\" + name);
-    else
-      total += (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  WalkFolderTree(folder, [&total](const FolderTreeEntry& entry) {
+    total += entry.size;
+    return true;
+  });
   return total;
 }
 

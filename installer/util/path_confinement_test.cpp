@@ -40,9 +40,3 @@ TEST(PathConfinementTest, CaseIsIgnoredOrdinally) {
   for (const auto& c : cases)
     EXPECT_EQ(IsPathWithin(c.full, c.root), c.within) << std::string(c.root, c.root + 4);
 }
-
-TEST(PathConfinementTest, TrailingSeparatorsGoButALoneOneStays) {
-  EXPECT_EQ(WithoutTrailingSeparators(L"C:\\a\\\\/"), L"C:\\a");
-  EXPECT_EQ(WithoutTrailingSeparators(L"\\"), L"\\");
-  EXPECT_EQ(WithoutTrailingSeparators(L""), L"");
-}

@@ -8,6 +8,7 @@
 // unzip.h first: it brings zlib.h, which iowin32.h needs.
 #include "unzip.h"
 #include "iowin32.h"
+#include "installer/util/file_util.h"
 #include "installer/util/path_confinement.h"
 
 namespace {
@@ -58,8 +59,6 @@ class CScopedUnzip {
  private:
   unzFile file_;
 };
-
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 bool HasParentStep(const std::wstring& name) {
   return name.find(L"../") != std::wstring::npos ||
@@ -180,7 +179,7 @@ uint32_t ExtractCurrentItem(unzFile zip, const std::wstring& base,
   // So that a read-only file of an earlier install can be overwritten.
   SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_ARCHIVE);
 
-  if (IsZipItemFolder(external) || IsSeparator(name.back())) {
+  if (IsZipItemFolder(external) || IsPathSeparator(name.back())) {
     CreateFoldersBelow(confinement, WithoutTrailingSeparators(full));
     return kZipOk;
   }
@@ -266,7 +265,7 @@ bool ParseZipUnixTimes(const unsigned char* extra, size_t size,
 uint32_t ResolveZipItemPath(const std::wstring& base,
                             const std::wstring& confinement,
                             const std::wstring& name, std::wstring* full) {
-  if (name.empty() || IsSeparator(name[0]) || name.find(L':') != std::wstring::npos)
+  if (name.empty() || IsPathSeparator(name[0]) || name.find(L':') != std::wstring::npos)
     return kZipBadArgument;
   *full = FullPathOf(base + L"\\" + name);
   if (full->empty() || !IsPathWithin(WithoutTrailingSeparators(*full), confinement))
@@ -289,9 +288,7 @@ bool ExtractZipToFolder(const std::wstring& zip_path, const std::wstring& folder
   fill_win32_filefunc64W(&io);
   CScopedUnzip zip(unzOpen2_64(zip_path.c_str(), &io));
   if (!zip.get()) {
-    g_last_zip_error = GetFileAttributesW(zip_path.c_str()) == INVALID_FILE_ATTRIBUTES
-                           ? kZipCannotCreate
-                           : kZipCorrupt;
+    g_last_zip_error = !PathExists(zip_path) ? kZipCannotCreate : kZipCorrupt;
     return false;
   }
   unz_global_info64 global;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "installer/util/file_util.h"
 #include "testing/extract_test_util.h"
 
 namespace {

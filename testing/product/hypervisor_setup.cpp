@@ -111,12 +111,11 @@ int RunHypervisorStandIn(const wchar_t* name) {
     Fail(name, "finding the Program Files folder", 0);
     return 1;
   }
-  if (!CreateParentFolders(folder.c_str()) &&
-      GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+  if (!CreateParentFolders(folder.c_str()) && !PathExists(folder))
     ok = Fail(name, "creating the hypervisor folder", GetLastError());
 
   std::wstring source = own_folder + kHandleExe;
-  if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES)
+  if (!PathExists(source))
     source = own_folder + L"..\\bin\\" + kHandleExe;
   if (!CopyFileW(source.c_str(), (folder + kHandleExe).c_str(), FALSE))
     ok = Fail(name, "copying QivVMHandle.exe", GetLastError());

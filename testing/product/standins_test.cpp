@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "installer/util/file_util.h"
 #include "installer/util/registry_util.h"
 #include "installer/util/scoped_handle.h"
 #include "installer/util/string_conv.h"
@@ -355,7 +356,7 @@ TEST(StandInTest, SoundTapRecordsRegistration) {
   ASSERT_NE(reg, nullptr);
   ASSERT_NE(unreg, nullptr);
   const std::wstring record = folder.Child(L"sound_tap_registered.txt");
-  EXPECT_FALSE(TestPathExists(record));
+  EXPECT_FALSE(PathExists(record));
   EXPECT_EQ(reg(), S_OK);
   const std::string self = WideToUtf8(GetCommandLineW());
   EXPECT_EQ(ReadTestFile(record), "DllRegisterServer " + self + "\r\n");
