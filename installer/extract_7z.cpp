@@ -263,7 +263,7 @@ int C7zExtraction::ExtractFile(UInt32 index, const std::wstring& path) {
   return SZ_OK;
 }
 
-// Creates the part file of |path| (extract_part_path.h): a new file, never
+// Creates the part file of `path` (extract_part_path.h): a new file, never
 // one that exists already, so no earlier entry and no file of the user is
 // overwritten by a part file. Stores its path and handle.
 int C7zExtraction::CreatePartFile(const std::wstring& path, std::wstring* part,
@@ -288,7 +288,7 @@ int C7zExtraction::CreatePartFile(const std::wstring& path, std::wstring* part,
   return kCannotWrite;
 }
 
-// Streams the entry's bytes out of its block into |out| and checks them.
+// Streams the entry's bytes out of its block into `out` and checks them.
 int C7zExtraction::WriteData(UInt32 index, HANDLE out) {
   const UInt32 folder = db_.FileToFolder[index];
   UInt64 left = SzArEx_GetFileSize(&db_, index);

@@ -45,19 +45,19 @@ struct Extract7zStats {
   uint32_t blocks_whole = 0;     // blocks unpacked whole into memory
 };
 
-// Extracts |archive_path| into |dest_dir| and stores the result code in
-// *code; true exactly when the code is 0. File thread (any thread that may
+// Extracts `archive_path` into `dest_dir` and stores the result code in
+// `*code`; true exactly when the code is 0. File thread (any thread that may
 // block); reentrant.
 bool Extract7zInFolder(const std::wstring& archive_path,
                        const std::wstring& dest_dir, int* code);
 
-// The driver behind Extract7zInFolder; returns the result code. |stats| may
+// The driver behind Extract7zInFolder; returns the result code. `stats` may
 // be null.
 int Extract7z(const std::wstring& archive_path, const std::wstring& dest_dir,
               const Extract7zOptions& options = Extract7zOptions(),
               Extract7zStats* stats = nullptr);
 
-// The name rule for entries: true when |name| has no leading "\" or "/", no
+// The name rule for entries: true when `name` has no leading "\" or "/", no
 // ':' anywhere (drive letters, alternate streams) and no ".." step, so that it
 // cannot leave the destination. (The extractor also checks the resolved
 // path.) Any thread.

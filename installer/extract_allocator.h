@@ -14,7 +14,7 @@
 // Not copyable: the decoder library keeps a pointer to the embedded vtable.
 class CExtractAllocator {
  public:
-  // |limit| is the most bytes that may be allocated at once; 0 = no limit.
+  // `limit` is the most bytes that may be allocated at once; 0 = no limit.
   explicit CExtractAllocator(size_t limit = 0);
   CExtractAllocator(const CExtractAllocator&) = delete;
   CExtractAllocator& operator=(const CExtractAllocator&) = delete;
@@ -53,7 +53,7 @@ class CExtractBuffer {
   CExtractBuffer(const CExtractBuffer&) = delete;
   CExtractBuffer& operator=(const CExtractBuffer&) = delete;
 
-  // Replaces the buffer by one of |size| bytes; false when memory ran out
+  // Replaces the buffer by one of `size` bytes; false when memory ran out
   // (the buffer is then empty).
   bool Allocate(size_t size);
   void Reset();

@@ -19,7 +19,7 @@ bool IsStreamedMainCoder(const CSzCoderInfo& c) {
           c.MethodID == k7zMethodLzma2);
 }
 
-// Which of the streamed chains |f| is; the bond and packed-stream layouts
+// Which of the streamed chains `f` is; the bond and packed-stream layouts
 // are those 7-Zip writes (and the only ones the decoder library accepts).
 Chain ClassifyChain(const CSzFolder& f) {
   if (f.NumCoders == 0 || !IsStreamedMainCoder(f.Coders[0]))

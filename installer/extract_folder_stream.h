@@ -18,23 +18,23 @@
 // File thread only; one block at a time.
 class CFolderStream {
  public:
-  // The caller keeps |alloc|, |file| and |look| (a look-ahead stream over the
+  // The caller keeps `alloc`, `file` and `look` (a look-ahead stream over the
   // same file, used for whole-block unpacking) alive while blocks are open.
   CFolderStream(CExtractAllocator* alloc, HANDLE file, ILookInStreamPtr look);
   ~CFolderStream();
   CFolderStream(const CFolderStream&) = delete;
   CFolderStream& operator=(const CFolderStream&) = delete;
 
-  // Opens block |folder| of |db| (closing any open one). With |whole_block|
+  // Opens block `folder` of `db` (closing any open one). With `whole_block`
   // every chain is unpacked whole. Decoder library codes: SZ_ERROR_MEM,
   // SZ_ERROR_UNSUPPORTED, SZ_ERROR_DATA, SZ_ERROR_CRC (whole blocks), ...
   SRes Open(const CSzArEx* db, UInt32 folder, bool whole_block);
   void Close();
 
-  // Reads up to *size (more than 0) bytes; *size == 0 at the end of the
+  // Reads up to `*size` (more than 0) bytes; `*size` == 0 at the end of the
   // block.
   SRes Read(Byte* buf, size_t* size);
-  // Reads and drops |count| bytes; SZ_ERROR_DATA if the block ends first.
+  // Reads and drops `count` bytes; SZ_ERROR_DATA if the block ends first.
   SRes Skip(UInt64 count);
   // Reads to the end of the block and checks that every coder ended as it
   // must and that the block's own CRC (when the archive has one) matches.

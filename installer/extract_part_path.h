@@ -31,10 +31,10 @@
 
 constexpr unsigned kPartPathAttempts = 16;
 
-// The part path of |target| for try number |attempt| (0 first). |target| is
+// The part path of `target` for try number `attempt` (0 first). `target` is
 // a full path; its file name is the text after the last "\" or "/". The
-// result is never longer than |target|, lies in the same folder, differs
-// from |target| and from the results of the other attempts. Empty when
-// |target| has no file name or |attempt| >= kPartPathAttempts. Pure; any
+// result is never longer than `target`, lies in the same folder, differs
+// from `target` and from the results of the other attempts. Empty when
+// `target` has no file name or `attempt` >= kPartPathAttempts. Pure; any
 // thread.
 std::wstring PartPathFor(const std::wstring& target, unsigned attempt);

@@ -29,11 +29,11 @@ class CPackageQuery : public net::FetchURLDelegate {
  public:
   class Delegate {
    public:
-    // The answer passed every rule; |strings| (the package strings the
+    // The answer passed every rule; `strings` (the package strings the
     // query was given) now hold it.
     virtual void OnPackageAnswerAccepted(const PackageStrings& strings) = 0;
     // The server answered but the answer failed a rule: show the message
-    // of |message_index| (server::kMsgServerError or kMsgLatestInstaller)
+    // of `message_index` (server::kMsgServerError or kMsgLatestInstaller)
     // and end the installer. No retry follows.
     virtual void OnPackageAnswerFatal(int message_index) = 0;
     // The game-center answer was read; apply it to the launch parameters
@@ -49,18 +49,18 @@ class CPackageQuery : public net::FetchURLDelegate {
   // Delay before a failed package query is sent again, in microseconds.
   static constexpr int64_t kRetryDelayUs = 1000000;
 
-  // None of the pointers is owned; all must outlive the query. |urls| gives
-  // the endpoints and signatures and keeps the last query URL; |version|
+  // None of the pointers is owned; all must outlive the query. `urls` gives
+  // the endpoints and signatures and keeps the last query URL; `version`
   // is the installer's own file version ("%d.%d.%d.%d"); the accepted
-  // answer is stored into |strings| (normally g_package).
+  // answer is stored into `strings` (normally g_package).
   CPackageQuery(Delegate* delegate, CServerUrls* urls,
                 const std::string& version, PackageStrings* strings);
   CPackageQuery(const CPackageQuery&) = delete;
   CPackageQuery& operator=(const CPackageQuery&) = delete;
   ~CPackageQuery() override;
 
-  // After an accepted answer, ask the game center for |game_id|, unless
-  // the id is empty or |file_url| (the "-fileurl:" switch) is set. Call
+  // After an accepted answer, ask the game center for `game_id`, unless
+  // the id is empty or `file_url` (the "-fileurl:" switch) is set. Call
   // before the answer arrives.
   void SetGameCenterQuery(const std::string& game_id, bool file_url);
 

@@ -79,7 +79,7 @@ class PackageQueryTest : public ::testing::Test {
     query_.reset(new CPackageQuery(&delegate_, &urls_, "3.5.1.0", &strings_));
   }
 
-  // Runs the query under |scenario| until the delegate hears of it.
+  // Runs the query under `scenario` until the delegate hears of it.
   void RunQuery(const std::string& scenario) {
     ASSERT_TRUE(server_testing::SetScenario(scenario)) << scenario;
     query_->StartQueryJson();

@@ -40,7 +40,7 @@ class ReportSenderTest : public ::testing::Test {
     sender_->SetTickSourceForTesting(&FixedTicks);
   }
 
-  // Waits for the next request to |endpoint| and returns its record.
+  // Waits for the next request to `endpoint` and returns its record.
   Json::Value NextRequest(const std::string& endpoint) {
     const std::string prefix = kApi + endpoint;
     const size_t before = RecordedRequestsTo(prefix).size();

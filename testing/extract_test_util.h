@@ -18,6 +18,6 @@ std::string ReadWholeFile(const std::wstring& path);
 bool WriteWholeFile(const std::wstring& path, const std::string& content);
 // True when the two files have the same bytes (read in pieces, for big ones).
 bool SameFileContent(const std::wstring& a, const std::wstring& b);
-// Paths (relative to |root|, "\" separated) of every file and folder below
+// Paths (relative to `root`, "\" separated) of every file and folder below
 // it, folders ending in "\", sorted.
 std::wstring ListTree(const std::wstring& root);

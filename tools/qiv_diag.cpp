@@ -111,7 +111,7 @@ unsigned __stdcall QuitWhenWritersEnd(void* param) {
   return 0;
 }
 
-// _beginthreadex for |body|; the caller closes the handle. (The 32-bit
+// _beginthreadex for `body`; the caller closes the handle. (The 32-bit
 // flavour's C++ library has no std::thread.)
 HANDLE StartPlainThread(unsigned(__stdcall* body)(void*), void* param) {
   return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, body, param, 0, nullptr));

@@ -4,7 +4,7 @@
 
 namespace {
 
-// The first |count| characters of |text| upper-cased by the system's casing
+// The first `count` characters of `text` upper-cased by the system's casing
 // table, the one the file system uses: LCMapStringW's LCMAP_UPPERCASE without
 // LCMAP_LINGUISTIC_CASING, on the invariant locale so that no user locale (a
 // Turkish dotted I) takes part. This is the comparison CompareStringOrdinal

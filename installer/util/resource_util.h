@@ -13,6 +13,6 @@ HMODULE ResourceModule();
 void SetResourceModule(HMODULE module);
 
 // LoadStringW from the resource module, growing the buffer by 256
-// characters until the string fits. false (and an empty *text) when the
+// characters until the string fits. false (and an empty `*text`) when the
 // string does not exist or is empty.
 bool LoadResourceString(UINT id, std::wstring* text);

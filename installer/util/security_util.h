@@ -11,7 +11,7 @@ PSID CreateWellKnownSidAlloc(WELL_KNOWN_SID_TYPE type);
 
 // Builds a copy of `old_dacl` (null: an empty list) with inheritable
 // full-access entries added for Everyone, Administrators and Users, in that
-// order; a SID that cannot be made is left out. The caller frees *new_dacl
+// order; a SID that cannot be made is left out. The caller frees `*new_dacl`
 // with LocalFree. false when no entry could be made or the merge failed.
 bool BuildFullAccessDacl(PACL old_dacl, PACL* new_dacl);
 

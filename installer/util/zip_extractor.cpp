@@ -118,8 +118,8 @@ ItemTimes TimesOf(uLong dos_date, const std::vector<unsigned char>& local_extra)
   return times;
 }
 
-// Inflates the current item into |out|; the local extra field comes back in
-// |local_extra|.
+// Inflates the current item into `out`; the local extra field comes back in
+// `local_extra`.
 uint32_t InflateCurrentItem(unzFile zip, HANDLE out,
                             std::vector<unsigned char>* local_extra) {
   int res = unzOpenCurrentFile(zip);
@@ -156,7 +156,7 @@ uint32_t InflateCurrentItem(unzFile zip, HANDLE out,
   return error;
 }
 
-// Extracts the current item of |zip| below |base|, confined to |confinement|.
+// Extracts the current item of `zip` below `base`, confined to `confinement`.
 uint32_t ExtractCurrentItem(unzFile zip, const std::wstring& base,
                             const std::wstring& confinement) {
   unz_file_info64 info;
