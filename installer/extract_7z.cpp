@@ -97,9 +97,9 @@ void InitCrcTable() {
 
 // One run of the extractor over one archive. File thread; owns every
 // resource of the run.
-class C7zExtraction {
+class Extraction7z {
  public:
-  C7zExtraction(const Extract7zOptions& options, Extract7zStats* stats)
+  Extraction7z(const Extract7zOptions& options, Extract7zStats* stats)
       : options_(options),
         stats_(stats),
         alloc_(options.memory_limit),
@@ -109,7 +109,7 @@ class C7zExtraction {
     SzArEx_Init(&db_);
   }
 
-  ~C7zExtraction() {
+  ~Extraction7z() {
     SzArEx_Free(&db_, alloc_.sz());
     if (stats_)
       stats_->peak_memory = alloc_.peak();
@@ -127,22 +127,22 @@ class C7zExtraction {
 
   const Extract7zOptions& options_;
   Extract7zStats* stats_;
-  CExtractAllocator alloc_;
+  ExtractAllocator alloc_;
   std::wstring dest_;  // absolute, without a trailing "\"
   CScopedHandle archive_;
   CFileInStream file_stream_;
   CLookToRead2 look_;
-  CExtractBuffer look_buffer_;
-  CExtractBuffer name_buffer_;
-  CExtractBuffer chunk_;
+  ExtractBuffer look_buffer_;
+  ExtractBuffer name_buffer_;
+  ExtractBuffer chunk_;
   CSzArEx db_;
-  std::unique_ptr<CFolderStream> folder_;  // once the archive is open
+  std::unique_ptr<FolderStream> folder_;  // once the archive is open
   UInt64 total_ = 0;
   UInt64 done_ = 0;
 };
 
-int C7zExtraction::Run(const std::wstring& archive_path,
-                       const std::wstring& dest_dir) {
+int Extraction7z::Run(const std::wstring& archive_path,
+                      const std::wstring& dest_dir) {
   dest_ = WithoutTrailingSeparators(FullPathOf(dest_dir));
   if (dest_.empty() || !IsExistingFolder(dest_)) {
     Print("Install path not existed\n");
@@ -172,7 +172,7 @@ int C7zExtraction::Run(const std::wstring& archive_path,
   return res;
 }
 
-int C7zExtraction::OpenArchive() {
+int Extraction7z::OpenArchive() {
   InitCrcTable();
   FileInStream_CreateVTable(&file_stream_);
   file_stream_.file.handle = archive_.get();
@@ -184,13 +184,13 @@ int C7zExtraction::OpenArchive() {
   look_.bufSize = look_buffer_.size();
   look_.realStream = &file_stream_.vt;
   LookToRead2_INIT(&look_)
-  folder_.reset(new (std::nothrow) CFolderStream(&alloc_, archive_.get(), &look_.vt));
+  folder_.reset(new (std::nothrow) FolderStream(&alloc_, archive_.get(), &look_.vt));
   if (!folder_)
     return SZ_ERROR_MEM;
   return SzArEx_Open(&db_, &look_.vt, alloc_.sz(), alloc_.sz());
 }
 
-int C7zExtraction::ExtractEntry(UInt32 index) {
+int Extraction7z::ExtractEntry(UInt32 index) {
   size_t length = SzArEx_GetFileNameUtf16(&db_, index, nullptr);
   if (length * sizeof(UInt16) > name_buffer_.size() &&
       !name_buffer_.Allocate(length * sizeof(UInt16)))
@@ -229,7 +229,7 @@ int C7zExtraction::ExtractEntry(UInt32 index) {
   return ExtractFile(index, full);
 }
 
-int C7zExtraction::ExtractFile(UInt32 index, const std::wstring& path) {
+int Extraction7z::ExtractFile(UInt32 index, const std::wstring& path) {
   // Archives listing a file without its folders are valid: create them.
   size_t cut = path.find_last_of(L'\\');
   if (cut > dest_.size())
@@ -266,8 +266,8 @@ int C7zExtraction::ExtractFile(UInt32 index, const std::wstring& path) {
 // Creates the part file of `path` (extract_part_path.h): a new file, never
 // one that exists already, so no earlier entry and no file of the user is
 // overwritten by a part file. Stores its path and handle.
-int C7zExtraction::CreatePartFile(const std::wstring& path, std::wstring* part,
-                                  CScopedHandle* out) {
+int Extraction7z::CreatePartFile(const std::wstring& path, std::wstring* part,
+                                 CScopedHandle* out) {
   for (unsigned attempt = 0; attempt < kPartPathAttempts; ++attempt) {
     *part = PartPathFor(path, attempt);
     if (part->empty())
@@ -289,7 +289,7 @@ int C7zExtraction::CreatePartFile(const std::wstring& path, std::wstring* part,
 }
 
 // Streams the entry's bytes out of its block into `out` and checks them.
-int C7zExtraction::WriteData(UInt32 index, HANDLE out) {
+int Extraction7z::WriteData(UInt32 index, HANDLE out) {
   const UInt32 folder = db_.FileToFolder[index];
   UInt64 left = SzArEx_GetFileSize(&db_, index);
   UInt32 crc = CRC_INIT_VAL;
@@ -338,8 +338,8 @@ int C7zExtraction::WriteData(UInt32 index, HANDLE out) {
   return SZ_OK;
 }
 
-int C7zExtraction::MoveIntoPlace(const std::wstring& part,
-                                 const std::wstring& path) {
+int Extraction7z::MoveIntoPlace(const std::wstring& part,
+                                const std::wstring& path) {
   if (MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
     return SZ_OK;
   // A read-only file of an earlier installation (the pack itself marks
@@ -380,7 +380,7 @@ int Extract7z(const std::wstring& archive_path, const std::wstring& dest_dir,
               const Extract7zOptions& options, Extract7zStats* stats) {
   if (stats)
     *stats = Extract7zStats();
-  C7zExtraction extraction(options, stats);
+  Extraction7z extraction(options, stats);
   return extraction.Run(archive_path, dest_dir);
 }
 

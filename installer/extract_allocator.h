@@ -12,12 +12,12 @@
 //
 // Used by one extraction on one thread (the file thread); not thread-safe.
 // Not copyable: the decoder library keeps a pointer to the embedded vtable.
-class CExtractAllocator {
+class ExtractAllocator {
  public:
   // `limit` is the most bytes that may be allocated at once; 0 = no limit.
-  explicit CExtractAllocator(size_t limit = 0);
-  CExtractAllocator(const CExtractAllocator&) = delete;
-  CExtractAllocator& operator=(const CExtractAllocator&) = delete;
+  explicit ExtractAllocator(size_t limit = 0);
+  ExtractAllocator(const ExtractAllocator&) = delete;
+  ExtractAllocator& operator=(const ExtractAllocator&) = delete;
 
   // Null when the heap or the budget is exhausted (also for size 0 it
   // returns a valid, freeable block).
@@ -34,7 +34,7 @@ class CExtractAllocator {
  private:
   struct Vtable {
     ISzAlloc iface;
-    CExtractAllocator* owner;
+    ExtractAllocator* owner;
   };
   static void* SzAlloc(ISzAllocPtr p, size_t size);
   static void SzFree(ISzAllocPtr p, void* address);
@@ -45,13 +45,13 @@ class CExtractAllocator {
   uint64_t peak_ = 0;
 };
 
-// A byte buffer from a CExtractAllocator, released when it goes out of scope.
-class CExtractBuffer {
+// A byte buffer from a ExtractAllocator, released when it goes out of scope.
+class ExtractBuffer {
  public:
-  explicit CExtractBuffer(CExtractAllocator* alloc) : alloc_(alloc) {}
-  ~CExtractBuffer() { Reset(); }
-  CExtractBuffer(const CExtractBuffer&) = delete;
-  CExtractBuffer& operator=(const CExtractBuffer&) = delete;
+  explicit ExtractBuffer(ExtractAllocator* alloc) : alloc_(alloc) {}
+  ~ExtractBuffer() { Reset(); }
+  ExtractBuffer(const ExtractBuffer&) = delete;
+  ExtractBuffer& operator=(const ExtractBuffer&) = delete;
 
   // Replaces the buffer by one of `size` bytes; false when memory ran out
   // (the buffer is then empty).
@@ -62,7 +62,7 @@ class CExtractBuffer {
   size_t size() const { return size_; }
 
  private:
-  CExtractAllocator* alloc_;
+  ExtractAllocator* alloc_;
   Byte* data_ = nullptr;
   size_t size_ = 0;
 };

@@ -16,14 +16,14 @@
 // into memory by the decoder library and then read from there.
 //
 // File thread only; one block at a time.
-class CFolderStream {
+class FolderStream {
  public:
   // The caller keeps `alloc`, `file` and `look` (a look-ahead stream over the
   // same file, used for whole-block unpacking) alive while blocks are open.
-  CFolderStream(CExtractAllocator* alloc, HANDLE file, ILookInStreamPtr look);
-  ~CFolderStream();
-  CFolderStream(const CFolderStream&) = delete;
-  CFolderStream& operator=(const CFolderStream&) = delete;
+  FolderStream(ExtractAllocator* alloc, HANDLE file, ILookInStreamPtr look);
+  ~FolderStream();
+  FolderStream(const FolderStream&) = delete;
+  FolderStream& operator=(const FolderStream&) = delete;
 
   // Opens block `folder` of `db` (closing any open one). With `whole_block`
   // every chain is unpacked whole. Decoder library codes: SZ_ERROR_MEM,
@@ -52,12 +52,12 @@ class CFolderStream {
                     const Byte* props);
   SRes OpenWhole(const CSzArEx* db, UInt32 folder);
   SRes MakePackReader(const CSzArEx* db, UInt32 folder, unsigned index,
-                      std::unique_ptr<CPackReader>* out);
+                      std::unique_ptr<PackReader>* out);
   SRes MakeMainCoder(const CSzArEx* db, UInt32 folder, const CSzFolder& coders,
                      const Byte* props, unsigned coder, unsigned pack_index,
-                     std::unique_ptr<CByteSource>* out);
+                     std::unique_ptr<ByteSource>* out);
 
-  CExtractAllocator* alloc_;
+  ExtractAllocator* alloc_;
   HANDLE file_;
   ILookInStreamPtr look_;
 
@@ -68,6 +68,6 @@ class CFolderStream {
   bool has_crc_ = false;
   UInt32 expected_crc_ = 0;
   UInt32 crc_ = 0;
-  std::unique_ptr<CByteSource> source_;  // streamed block
-  CExtractBuffer block_;                 // whole block
+  std::unique_ptr<ByteSource> source_;  // streamed block
+  ExtractBuffer block_;                 // whole block
 };

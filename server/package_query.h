@@ -1,6 +1,6 @@
 #pragma once
 
-// CPackageQuery: asks the product server which package to fetch ("infor?")
+// PackageQuery: asks the product server which package to fetch ("infor?")
 // and, for an installer whose file name carries a game id, asks the game
 // center for the emulator's launch parameters.
 //
@@ -23,9 +23,9 @@
 #include "server/package_answer.h"
 #include "server/package_strings.h"
 
-class CServerUrls;
+class ServerUrls;
 
-class CPackageQuery : public net::FetchURLDelegate {
+class PackageQuery : public net::FetchURLDelegate {
  public:
   class Delegate {
    public:
@@ -53,11 +53,11 @@ class CPackageQuery : public net::FetchURLDelegate {
   // the endpoints and signatures and keeps the last query URL; `version`
   // is the installer's own file version ("%d.%d.%d.%d"); the accepted
   // answer is stored into `strings` (normally g_package).
-  CPackageQuery(Delegate* delegate, CServerUrls* urls,
-                const std::string& version, PackageStrings* strings);
-  CPackageQuery(const CPackageQuery&) = delete;
-  CPackageQuery& operator=(const CPackageQuery&) = delete;
-  ~CPackageQuery() override;
+  PackageQuery(Delegate* delegate, ServerUrls* urls,
+               const std::string& version, PackageStrings* strings);
+  PackageQuery(const PackageQuery&) = delete;
+  PackageQuery& operator=(const PackageQuery&) = delete;
+  ~PackageQuery() override;
 
   // After an accepted answer, ask the game center for `game_id`, unless
   // the id is empty or `file_url` (the "-fileurl:" switch) is set. Call
@@ -90,7 +90,7 @@ class CPackageQuery : public net::FetchURLDelegate {
   void StartGameCenterQuery();
 
   Delegate* delegate_;
-  CServerUrls* urls_;
+  ServerUrls* urls_;
   std::string version_;
   PackageStrings* strings_;
   std::string game_id_;
@@ -99,5 +99,5 @@ class CPackageQuery : public net::FetchURLDelegate {
   int query_mode_ = 0;
   int failed_queries_ = 0;
   net::CFetchUrl fetch_url_;
-  base::WeakPtrFactory<CPackageQuery> weak_factory_;
+  base::WeakPtrFactory<PackageQuery> weak_factory_;
 };

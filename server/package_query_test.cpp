@@ -22,7 +22,7 @@ using server_testing::RecordedRequestsTo;
 
 const char kInfor[] = "/api/token/file/v1_0/infor?";
 
-class RecordingDelegate : public CPackageQuery::Delegate {
+class RecordingDelegate : public PackageQuery::Delegate {
  public:
   void OnPackageAnswerAccepted(const PackageStrings& strings) override {
     ++accepted;
@@ -76,7 +76,7 @@ class PackageQueryTest : public ::testing::Test {
     settings.test_web_host = server_testing::ProductServerHost();
     urls_.SetEndpointSettings(settings);
     urls_.Init(false, 6);
-    query_.reset(new CPackageQuery(&delegate_, &urls_, "3.5.1.0", &strings_));
+    query_.reset(new PackageQuery(&delegate_, &urls_, "3.5.1.0", &strings_));
   }
 
   // Runs the query under `scenario` until the delegate hears of it.
@@ -88,10 +88,10 @@ class PackageQueryTest : public ::testing::Test {
   }
 
   net::TestLoops loops_;
-  CServerUrls urls_;
+  ServerUrls urls_;
   PackageStrings strings_;
   RecordingDelegate delegate_;
-  std::unique_ptr<CPackageQuery> query_;
+  std::unique_ptr<PackageQuery> query_;
 };
 
 TEST_F(PackageQueryTest, GoodAnswerFillsThePackageStrings) {
@@ -140,7 +140,7 @@ TEST_F(PackageQueryTest, AnswersThatFailARuleAreFatal) {
   };
   for (const auto& c : cases) {
     delegate_ = RecordingDelegate();
-    query_.reset(new CPackageQuery(&delegate_, &urls_, "3.5.1.0", &strings_));
+    query_.reset(new PackageQuery(&delegate_, &urls_, "3.5.1.0", &strings_));
     RunQuery(c.scenario);
     EXPECT_EQ(1, delegate_.fatal) << c.scenario;
     EXPECT_EQ(0, delegate_.accepted) << c.scenario;
@@ -181,7 +181,7 @@ TEST_F(PackageQueryTest, CloseWhileTheRetryWaitsSendsNoFurtherQuery) {
   // Runs the loop past the moment the retry was due.
   bool passed = false;
   g_ui_loop->PostDelayedTask(fastdelegate::Bind(&SetFlag, &passed),
-                             CPackageQuery::kRetryDelayUs + 500000);
+                             PackageQuery::kRetryDelayUs + 500000);
   ASSERT_TRUE(loops_.RunUntil([&] { return passed; }));
   loops_.Flush();
   // A retry would have signed a new URL.
@@ -206,11 +206,11 @@ TEST_F(PackageQueryTest, GameCenterAnswerGivesLaunchParams) {
 
 // Counts the answers the query has handled, so that a test can wait for an
 // answer that changes nothing.
-class CountingQuery : public CPackageQuery {
+class CountingQuery : public PackageQuery {
  public:
-  using CPackageQuery::CPackageQuery;
+  using PackageQuery::PackageQuery;
   void OnFetchUrlComplete(std::string response) override {
-    CPackageQuery::OnFetchUrlComplete(response);
+    PackageQuery::OnFetchUrlComplete(response);
     ++answers;
   }
   int answers = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-// CReportSender: the statistics and error reports and the slow-download log.
+// ReportSender: the statistics and error reports and the slow-download log.
 // Every report is fire-and-forget: it starts with a fresh signed parameter
 // string, is never retried, and its result changes nothing (a successful
 // statistics report is logged in debug mode). A new report of one kind
@@ -23,9 +23,9 @@
 #include "net/upload_error_by_get.h"
 #include "server/package_strings.h"
 
-class CServerUrls;
+class ServerUrls;
 
-class CReportSender : public net::UpLoadByGetDelegate,
+class ReportSender : public net::UpLoadByGetDelegate,
                       public net::UpLoadErrorByGetDelegate,
                       public net::PostDataServerDelegate {
  public:
@@ -34,10 +34,10 @@ class CReportSender : public net::UpLoadByGetDelegate,
 
   // `urls` is not owned and must outlive the sender; `version` is the
   // installer's own file version ("%d.%d.%d.%d").
-  CReportSender(const CServerUrls* urls, const std::string& version);
-  CReportSender(const CReportSender&) = delete;
-  CReportSender& operator=(const CReportSender&) = delete;
-  ~CReportSender() override;
+  ReportSender(const ServerUrls* urls, const std::string& version);
+  ReportSender(const ReportSender&) = delete;
+  ReportSender& operator=(const ReportSender&) = delete;
+  ~ReportSender() override;
 
   // Tests: replaces timeGetTime (null restores it).
   void SetTickSourceForTesting(TickSource source);
@@ -82,7 +82,7 @@ class CReportSender : public net::UpLoadByGetDelegate,
  private:
   DWORD Now() const;
 
-  const CServerUrls* urls_;
+  const ServerUrls* urls_;
   std::string version_;
   TickSource tick_source_ = nullptr;
   net::CUpLoadByGet upload_by_get_;

@@ -36,7 +36,7 @@ class ReportSenderTest : public ::testing::Test {
     urls_.SetMacReader(&FixedMac);
     urls_.SetClock(&FixedClock);
     urls_.Init(false, 6);
-    sender_.reset(new CReportSender(&urls_, "3.5.1.0"));
+    sender_.reset(new ReportSender(&urls_, "3.5.1.0"));
     sender_->SetTickSourceForTesting(&FixedTicks);
   }
 
@@ -58,8 +58,8 @@ class ReportSenderTest : public ::testing::Test {
 
   net::TestLoops loops_;
   server::EndpointSettings settings_;
-  CServerUrls urls_;
-  std::unique_ptr<CReportSender> sender_;
+  ServerUrls urls_;
+  std::unique_ptr<ReportSender> sender_;
 };
 
 TEST_F(ReportSenderTest, EveryGetReportArrivesWithItsLayout) {

@@ -18,7 +18,7 @@ class ServerUrlsTest : public ::testing::Test {
     urls_.SetMacReader(&FixedMac);
     urls_.SetClock(&FixedClock);
   }
-  CServerUrls urls_;
+  ServerUrls urls_;
 };
 
 // The default pair of the deployment data; the expected signs are MD5s of

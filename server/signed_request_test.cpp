@@ -24,7 +24,7 @@ class SignedRequestTest : public ::testing::Test {
     urls_.SetEndpointSettings(settings);
     urls_.SetMacReader(&FixedMac);
   }
-  CServerUrls urls_;
+  ServerUrls urls_;
 };
 
 TEST_F(SignedRequestTest, ServerAcceptsOurSignatureAndRefusesTampering) {

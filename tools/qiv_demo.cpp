@@ -50,7 +50,7 @@ std::wstring FileNameOfUrl(const std::string& url) {
 }
 
 // Drives one installation. UI thread only, except ExtractOnFileThread.
-class DemoRun : public CPackageQuery::Delegate, public net::MultiPartDownload::Delegate {
+class DemoRun : public PackageQuery::Delegate, public net::MultiPartDownload::Delegate {
  public:
   DemoRun(std::wstring download_folder, std::wstring install_folder)
       : download_folder_(std::move(download_folder)),
@@ -68,7 +68,7 @@ class DemoRun : public CPackageQuery::Delegate, public net::MultiPartDownload::D
   int result() const { return result_; }
 
  private:
-  // CPackageQuery::Delegate
+  // PackageQuery::Delegate
   void OnPackageAnswerAccepted(const PackageStrings& strings) override {
     Say("package: downloadUrl=%s", strings.downloadUrl);
     Say("package: fileSize=%s", strings.fileSize);
@@ -143,8 +143,8 @@ class DemoRun : public CPackageQuery::Delegate, public net::MultiPartDownload::D
   std::string version_;
   PackageStrings package_;
   std::wstring pack_path_;
-  CPackageQuery query_;
-  CReportSender reports_;
+  PackageQuery query_;
+  ReportSender reports_;
   net::MultiPartDownload download_;
   DWORD extract_start_ = 0;
   int shown_tenths_ = 0;
