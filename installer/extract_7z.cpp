@@ -17,6 +17,8 @@
 #include "installer/util/file_util.h"
 #include "installer/util/path_confinement.h"
 
+namespace installer {
+
 namespace {
 
 // An output path must fit 500 wide characters including the terminator.
@@ -143,12 +145,12 @@ class Extraction7z {
 
 int Extraction7z::Run(const std::wstring& archive_path,
                       const std::wstring& dest_dir) {
-  dest_ = WithoutTrailingSeparators(FullPathOf(dest_dir));
-  if (dest_.empty() || !IsExistingFolder(dest_)) {
+  dest_ = util::WithoutTrailingSeparators(util::FullPathOf(dest_dir));
+  if (dest_.empty() || !util::IsExistingFolder(dest_)) {
     Print("Install path not existed\n");
     return SZ_ERROR_MEM;
   }
-  if (!PathExists(archive_path)) {
+  if (!util::PathExists(archive_path)) {
     Print("Source path not existed\n");
     return SZ_ERROR_MEM;
   }
@@ -216,14 +218,14 @@ int Extraction7z::ExtractEntry(UInt32 index) {
   // The name rule above keeps entries inside; the resolved path is checked
   // as well, for whatever else the file system would resolve (reserved
   // device names, trailing dots).
-  const std::wstring full = FullPathOf(path);
-  if (!IsPathWithin(full, dest_)) {
+  const std::wstring full = util::FullPathOf(path);
+  if (!util::IsPathWithin(full, dest_)) {
     Print(" - refused: outside the destination\n");
     return SZ_ERROR_ARCHIVE;
   }
   if (is_dir) {
     if (full != dest_)
-      CreateFoldersBelow(dest_, full);
+      util::CreateFoldersBelow(dest_, full);
     return SZ_OK;
   }
   return ExtractFile(index, full);
@@ -233,7 +235,7 @@ int Extraction7z::ExtractFile(UInt32 index, const std::wstring& path) {
   // Archives listing a file without its folders are valid: create them.
   size_t cut = path.find_last_of(L'\\');
   if (cut > dest_.size())
-    CreateFoldersBelow(dest_, path.substr(0, cut));
+    util::CreateFoldersBelow(dest_, path.substr(0, cut));
 
   std::wstring part;
   CScopedHandle out;
@@ -360,14 +362,14 @@ int Extraction7z::MoveIntoPlace(const std::wstring& part,
 }  // namespace
 
 bool Is7zEntryNameConfined(const std::wstring& name) {
-  if (!name.empty() && IsPathSeparator(name[0]))
+  if (!name.empty() && util::IsPathSeparator(name[0]))
     return false;
   if (name.find(L':') != std::wstring::npos)
     return false;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
-    while (end < name.size() && !IsPathSeparator(name[end]))
+    while (end < name.size() && !util::IsPathSeparator(name[end]))
       ++end;
     if (name.compare(start, end - start, L"..") == 0)
       return false;
@@ -391,3 +393,5 @@ bool Extract7zInFolder(const std::wstring& archive_path,
     *code = res;
   return res == SZ_OK;
 }
+
+}  // namespace installer

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace installer {
+
 // Extraction of the install pack (a 7z archive) into the install folder.
 //
 // Result codes (the decoder library's values, with the extractor's own uses):
@@ -62,3 +64,5 @@ int Extract7z(const std::wstring& archive_path, const std::wstring& dest_dir,
 // cannot leave the destination. (The extractor also checks the resolved
 // path.) Any thread.
 bool Is7zEntryNameConfined(const std::wstring& name);
+
+}  // namespace installer

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace installer {
+
 namespace {
 
 // Each block carries its size in front, so that Free can account for it;
@@ -61,3 +63,5 @@ void ExtractBuffer::Reset() {
   data_ = nullptr;
   size_ = 0;
 }
+
+}  // namespace installer

@@ -5,6 +5,8 @@
 
 #include "7zTypes.h"
 
+namespace installer {
+
 // The one allocator of a 7z extraction: the decoder library, the block
 // buffers and the stream buffers all allocate through it, so that it can
 // report the peak memory of an extraction and refuse to go beyond a budget
@@ -66,3 +68,5 @@ class ExtractBuffer {
   Byte* data_ = nullptr;
   size_t size_ = 0;
 };
+
+}  // namespace installer

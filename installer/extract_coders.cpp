@@ -11,6 +11,8 @@
 #include "LzmaDec.h"
 #include "installer/extract_allocator.h"
 
+namespace installer {
+
 namespace {
 
 // Buffer of each staged input of the BCJ2 filter and of the x86 filter.
@@ -518,3 +520,5 @@ SRes CreateBcj2Source(ExtractAllocator* alloc,
   SRes res = bcj2->Init();
   return Publish(std::move(bcj2), res, out);
 }
+
+}  // namespace installer

@@ -7,6 +7,8 @@
 
 #include "7zTypes.h"
 
+namespace installer {
+
 class ExtractAllocator;
 
 // The coders of a 7z block, as pull streams: each one produces its output in
@@ -90,3 +92,5 @@ SRes CreateBcj2Source(ExtractAllocator* alloc,
                       std::unique_ptr<ByteSource> jump_stream,
                       std::unique_ptr<PackReader> rc_stream,
                       UInt64 unpack_size, std::unique_ptr<ByteSource>* out);
+
+}  // namespace installer

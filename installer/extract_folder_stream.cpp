@@ -7,6 +7,8 @@
 
 #include "7zCrc.h"
 
+namespace installer {
+
 namespace {
 
 constexpr size_t kPackBufferSize = 1 << 17;
@@ -227,3 +229,5 @@ SRes FolderStream::Finish() {
     return SZ_ERROR_CRC;
   return SZ_OK;
 }
+
+}  // namespace installer

@@ -8,6 +8,8 @@
 #include "installer/extract_allocator.h"
 #include "installer/extract_coders.h"
 
+namespace installer {
+
 // The unpacked bytes of one block ("folder") of a 7z archive, read front to
 // back. The coder chains that 7-Zip writes by default (LZMA or LZMA2, alone
 // or behind the x86 BCJ or BCJ2 filter, and Copy) are decoded as a stream,
@@ -71,3 +73,5 @@ class FolderStream {
   std::unique_ptr<ByteSource> source_;  // streamed block
   ExtractBuffer block_;                 // whole block
 };
+
+}  // namespace installer

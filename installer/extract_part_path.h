@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace installer {
+
 // Where the extractor writes a file before moving it over its target.
 //
 // A file is written whole under a temporary ("part") name and renamed onto
@@ -38,3 +40,5 @@ constexpr unsigned kPartPathAttempts = 16;
 // `target` has no file name or `attempt` >= kPartPathAttempts. Pure; any
 // thread.
 std::wstring PartPathFor(const std::wstring& target, unsigned attempt);
+
+}  // namespace installer

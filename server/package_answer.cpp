@@ -160,11 +160,11 @@ GameCenterParams::GameCenterParams(const JsonStrings& members)
 
 void GameCenterParams::ApplyTo(std::wstring* launch_params) const {
   if (const std::string* value = Find(members_, "activityName"))
-    *launch_params = L"-activityName:" + AnsiToWide(*value) + L" ";
+    *launch_params = L"-activityName:" + util::AnsiToWide(*value) + L" ";
   if (const std::string* value = Find(members_, "installApkUrl"))
-    *launch_params += L"-installApkUrl:" + AnsiToWide(*value) + L" ";
+    *launch_params += L"-installApkUrl:" + util::AnsiToWide(*value) + L" ";
   if (const std::string* value = Find(members_, "packageUrl"))
-    *launch_params += L"-packageUrl:" + AnsiToWide(*value);
+    *launch_params += L"-packageUrl:" + util::AnsiToWide(*value);
 }
 
 }  // namespace server

@@ -196,7 +196,7 @@ TEST_F(PackageQueryTest, GameCenterAnswerGivesLaunchParams) {
   ASSERT_TRUE(loops_.RunUntil([this] { return delegate_.game_center > 0; }));
   EXPECT_EQ(1, query_->query_mode());
   const std::wstring base =
-      AnsiToWide("http://" + server_testing::ProductServerHost());
+      util::AnsiToWide("http://" + server_testing::ProductServerHost());
   EXPECT_EQ(L"-activityName:com.qiv.game1234.MainActivity "
             L"-installApkUrl:" + base + L"/files/game1234.apk "
             L"-packageUrl:com.qiv.game1234",

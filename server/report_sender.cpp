@@ -88,7 +88,7 @@ void ReportSender::SendSlowDownloadLog(const std::string& percent) {
     return;
   }
   net::URLFetcher* fetcher = upload_by_post_.fetcher.get();
-  fetcher->set_post(AnsiToWide(host), AnsiToWide(server::kLogPostObject),
+  fetcher->set_post(util::AnsiToWide(host), util::AnsiToWide(server::kLogPostObject),
                     server::BuildSlowDownloadBody(urls_->GetSignedParams(),
                                                   percent));
   fetcher->set_post_port(port);

@@ -25,7 +25,7 @@ void ServerUrls::SetMacReader(MacReader reader) { mac_reader_ = reader; }
 void ServerUrls::SetClock(Clock clock) { clock_ = clock; }
 
 void ServerUrls::Init(bool external_servers, int language_index) {
-  const std::string mac = mac_reader_ ? mac_reader_() : GetMacAddress();
+  const std::string mac = mac_reader_ ? mac_reader_() : util::GetMacAddress();
   endpoints_ = server::BuildServerEndpoints(settings_, external_servers,
                                             language_index, mac);
 }
@@ -33,12 +33,12 @@ void ServerUrls::Init(bool external_servers, int language_index) {
 std::string ServerUrls::GetSignedParams() const {
   const std::string timestamp =
       server::FormatTimestamp(clock_ ? clock_() : CalendarSeconds());
-  const std::string sign = Md5Hex(server::BuildSignatureInput(
+  const std::string sign = util::Md5Hex(server::BuildSignatureInput(
       endpoints_.access_token, endpoints_.access_secret,
       endpoints_.mac_address, timestamp));
   return server::BuildSignedParams(endpoints_.access_token,
                                    endpoints_.mac_address,
-                                   GetWindowsVersionName(), timestamp, sign);
+                                   util::GetWindowsVersionName(), timestamp, sign);
 }
 
 std::string ServerUrls::GetInforUrl() const {

@@ -60,7 +60,7 @@ bool SameFileContent(const std::wstring& a, const std::wstring& b) {
 
 std::wstring ListTree(const std::wstring& root) {
   std::vector<std::wstring> paths;
-  WalkFolderTree(root, [&paths](const FolderTreeEntry& entry) {
+  util::WalkFolderTree(root, [&paths](const util::FolderTreeEntry& entry) {
     paths.push_back(entry.is_folder ? entry.relative + L"\\" : entry.relative);
     return true;
   });

@@ -11,11 +11,11 @@ TestFolder::TestFolder() {
   path_ = std::wstring(temp) + L"qiv_test_" +
           std::to_wstring(GetCurrentProcessId()) + L"_" +
           std::to_wstring(++counter);
-  DeleteFolderTree(path_);
+  util::DeleteFolderTree(path_);
   CreateDirectoryW(path_.c_str(), nullptr);
 }
 
-TestFolder::~TestFolder() { DeleteFolderTree(path_); }
+TestFolder::~TestFolder() { util::DeleteFolderTree(path_); }
 
 bool WriteTestFile(const std::wstring& path, const std::string& content) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,

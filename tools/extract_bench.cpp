@@ -22,7 +22,7 @@ double MiB(uint64_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
 
 uint64_t UnpackedBytes(const std::wstring& folder) {
   uint64_t total = 0;
-  WalkFolderTree(folder, [&total](const FolderTreeEntry& entry) {
+  util::WalkFolderTree(folder, [&total](const util::FolderTreeEntry& entry) {
     total += entry.size;
     return true;
   });
@@ -36,7 +36,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: extract_bench <archive.7z> <destination> [--whole-blocks]\n");
     return 2;
   }
-  Extract7zOptions options;
+  installer::Extract7zOptions options;
   options.whole_blocks = argc > 3 && std::wcscmp(argv[3], L"--whole-blocks") == 0;
   CreateDirectoryW(argv[2], nullptr);
 
@@ -46,8 +46,8 @@ int wmain(int argc, wchar_t** argv) {
   LARGE_INTEGER freq, start, end;
   QueryPerformanceFrequency(&freq);
   QueryPerformanceCounter(&start);
-  Extract7zStats stats;
-  int code = Extract7z(argv[1], argv[2], options, &stats);
+  installer::Extract7zStats stats;
+  int code = installer::Extract7z(argv[1], argv[2], options, &stats);
   QueryPerformanceCounter(&end);
   if (quiet)
     std::fclose(quiet);

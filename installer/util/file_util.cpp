@@ -8,6 +8,8 @@
 #include "base/scoped_handle.h"
 #include "installer/util/string_conv.h"
 
+namespace util {
+
 namespace {
 
 // Lists the folder `relative` below `root` (the root itself when empty) and
@@ -182,3 +184,5 @@ bool CopyFolderTree(const std::wstring& source, const std::wstring& target,
   });
   return listed && result;
 }
+
+}  // namespace util

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+namespace util {
+
 // True for "\" and "/": Windows takes either as a separator.
 bool IsPathSeparator(wchar_t c);
 
@@ -96,3 +98,5 @@ bool ReplaceFileForce(const std::wstring& source, const std::wstring& target);
 // exist; else the result of the last file or folder handled.
 bool CopyFolderTree(const std::wstring& source, const std::wstring& target,
                     bool overwrite);
+
+}  // namespace util

@@ -12,6 +12,8 @@
 #include "installer/util/scoped_handle.h"
 #include "testing/test_folder.h"
 
+namespace util {
+
 namespace {
 
 TEST(FileUtilTest, PathPieces) {
@@ -354,3 +356,5 @@ TEST(FileUtilTest, DeleteFolderTree) {
 }
 
 }  // namespace
+
+}  // namespace util

@@ -6,6 +6,8 @@
 
 #include "testing/test_folder.h"
 
+namespace util {
+
 namespace {
 
 // The embedded library is the freeglut DLL of this build: written out, it
@@ -38,3 +40,5 @@ TEST(GlutLibraryTest, UnwritableTargetFails) {
 }
 
 }  // namespace
+
+}  // namespace util

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace util {
+
 namespace {
 
 // The first `count` characters of `text` upper-cased by the system's casing
@@ -50,3 +52,5 @@ void CreateFoldersBelow(const std::wstring& root, const std::wstring& folder) {
       CreateDirectoryW(folder.substr(0, i).c_str(), nullptr);
   }
 }
+
+}  // namespace util

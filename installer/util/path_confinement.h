@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace util {
+
 // GetFullPathNameW of `path`: absolute, "." and ".." resolved, separators
 // made "\". Empty on failure.
 std::wstring FullPathOf(const std::wstring& path);
@@ -22,3 +24,5 @@ bool IsPathWithin(const std::wstring& full, const std::wstring& root);
 // `folder` within `root`). Failures show up when a file in them cannot be
 // created.
 void CreateFoldersBelow(const std::wstring& root, const std::wstring& folder);
+
+}  // namespace util

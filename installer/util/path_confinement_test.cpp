@@ -2,6 +2,8 @@
 
 #include "gtest/gtest.h"
 
+namespace util {
+
 TEST(PathConfinementTest, WithinIsJudgedOnResolvedPaths) {
   const std::wstring root = L"C:\\Qiv\\bin";
   const struct {
@@ -40,3 +42,5 @@ TEST(PathConfinementTest, CaseIsIgnoredOrdinally) {
   for (const auto& c : cases)
     EXPECT_EQ(IsPathWithin(c.full, c.root), c.within) << std::string(c.root, c.root + 4);
 }
+
+}  // namespace util

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace util {
+
 // Reads a REG_SZ value (at most 1023 characters). On success stores it in
 // `*value` and returns true; on any failure returns false and leaves `*value`
 // untouched.
@@ -31,3 +33,5 @@ std::wstring RegistryViewPrefix(bool wow64_process);
 // `*wow64` is set only on success. A 64-bit build always answers false in
 // `*wow64`, since it is not a WoW64 process.
 bool QueryWow64Process(bool* wow64);
+
+}  // namespace util

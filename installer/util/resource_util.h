@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace util {
+
 // The resource module; the program's own module until SetResourceModule is
 // called. Any thread.
 HMODULE ResourceModule();
@@ -16,3 +18,5 @@ void SetResourceModule(HMODULE module);
 // characters until the string fits. false (and an empty `*text`) when the
 // string does not exist or is empty.
 bool LoadResourceString(UINT id, std::wstring* text);
+
+}  // namespace util

@@ -7,6 +7,8 @@
 #include "installer/util/scoped_handle.h"
 #include "testing/test_folder.h"
 
+namespace util {
+
 namespace {
 
 // Index of the allow entry for `type` with full access that child files and
@@ -75,3 +77,5 @@ TEST(SecurityUtilTest, GrantOnFoldersOnly) {
 }
 
 }  // namespace
+
+}  // namespace util

@@ -5,6 +5,8 @@
 #include "installer/util/file_util.h"
 #include "installer/util/scoped_handle.h"
 
+namespace util {
+
 DWORD FindProcessIdByName(const std::wstring& exe_name) {
   ScopedFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.valid()) return 0;
@@ -39,3 +41,5 @@ bool ReadFreeDiskMb(const std::wstring& path, unsigned* mebibytes) {
   *mebibytes = static_cast<unsigned>(free_bytes.QuadPart >> 20);
   return true;
 }
+
+}  // namespace util

@@ -4,6 +4,8 @@
 
 #include "installer/util/file_util.h"
 
+namespace util {
+
 namespace {
 
 std::wstring OwnExeName() {
@@ -37,3 +39,5 @@ TEST(SystemUtilTest, MachineReads) {
 }
 
 }  // namespace
+
+}  // namespace util

@@ -11,6 +11,8 @@
 #include "installer/util/file_util.h"
 #include "installer/util/path_confinement.h"
 
+namespace util {
+
 namespace {
 
 constexpr size_t kInflateChunk = 0x4000;
@@ -310,3 +312,5 @@ bool ExtractZipToFolder(const std::wstring& zip_path, const std::wstring& folder
   g_last_zip_error = error;
   return error == kZipOk;
 }
+
+}  // namespace util

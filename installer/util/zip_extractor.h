@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace util {
+
 // Extraction of a ZIP archive (the resource pack) into a folder, over
 // zlib's inflate through minizip.
 //
@@ -66,3 +68,5 @@ bool ParseZipUnixTimes(const unsigned char* extra, size_t size,
 uint32_t ResolveZipItemPath(const std::wstring& base,
                             const std::wstring& confinement,
                             const std::wstring& name, std::wstring* full);
+
+}  // namespace util

@@ -9,6 +9,8 @@
 #include "installer/util/file_util.h"
 #include "testing/extract_test_util.h"
 
+namespace util {
+
 namespace {
 
 // The resource pack's layout: extracted into <install>\bin, confined to
@@ -196,3 +198,5 @@ TEST(ZipItemRulesTest, ResolveWithinConfinement) {
 }
 
 }  // namespace
+
+}  // namespace util

@@ -45,7 +45,7 @@ std::wstring ModuleFolder(HMODULE module) {
   std::vector<wchar_t> buffer(32768);
   DWORD length = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
   if (length == 0 || length >= buffer.size()) return std::wstring();
-  return DirectoryOf(std::wstring(buffer.data(), length));
+  return util::DirectoryOf(std::wstring(buffer.data(), length));
 }
 
 bool AppendToFile(const std::wstring& path, const std::string& text) {
