@@ -64,7 +64,7 @@ int RunApplication(HINSTANCE instance, MainWindowFactory factory) {
     base::ExitCallbacks exit_callbacks;
 
     g_instance = instance;
-    SetResourceModule(instance);
+    util::SetResourceModule(instance);
     g_taskbar_button_created = RegisterWindowMessageW(L"TaskbarButtonCreated");
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);

@@ -15,7 +15,7 @@ namespace app {
 // All methods: UI thread only.
 class MainWindow : public base::RefCountedThreadSafe<MainWindow> {
  public:
-  // Builds the window from the window description resource |name|.
+  // Builds the window from the window description resource `name`.
   virtual bool CreateFromDescription(const wchar_t* name) = 0;
 
   // Whether the display runs at 32 bits per pixel; the window paints as a
@@ -25,7 +25,7 @@ class MainWindow : public base::RefCountedThreadSafe<MainWindow> {
   // Shows the window with its opening animation.
   virtual void ShowAnimated() = 0;
 
-  // Repaints the whole window now when |repaint| is true, else later.
+  // Repaints the whole window now when `repaint` is true, else later.
   virtual void Invalidate(bool repaint) = 0;
 
   virtual HWND hwnd() const = 0;

@@ -61,6 +61,15 @@ function(qiv_executable name)
   endif()
 endfunction()
 
+# Archive fixtures are made on the Unix side (7zz, Python) before each test
+# run by testing/archive_fixtures.py, which passes their folder in
+# QIV_ARCHIVE_FIXTURES and removes it afterwards: the COMMAND_PREFIX of the
+# extractor tests.
+find_package(Python3 COMPONENTS Interpreter QUIET)
+find_program(QIV_7Z NAMES 7zz 7z 7za)
+set(QIV_ARCHIVE_FIXTURES ${Python3_EXECUTABLE}
+    ${CMAKE_SOURCE_DIR}/testing/archive_fixtures.py --7z ${QIV_7Z} --run)
+
 # qiv_test(name SOURCES ... [DEPS ...] [TIMEOUT s] [RESOURCE_LOCK lock] [LABELS ...]
 #          [COMMAND_PREFIX ...] [OWN_WINE_PREFIX])
 # A GoogleTest program, built for both flavours, registered with CTest for

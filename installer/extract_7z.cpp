@@ -14,7 +14,10 @@
 #include "installer/extract_allocator.h"
 #include "installer/extract_folder_stream.h"
 #include "installer/extract_part_path.h"
+#include "installer/util/file_util.h"
 #include "installer/util/path_confinement.h"
+
+namespace installer {
 
 namespace {
 
@@ -57,8 +60,6 @@ class CScopedHandle {
 
 void Print(const char* text) { std::fputs(text, stdout); }
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 // "Extracting <name>" in the console's code page; false when the name
 // cannot be converted.
 bool PrintEntryName(const wchar_t* name) {
@@ -98,9 +99,9 @@ void InitCrcTable() {
 
 // One run of the extractor over one archive. File thread; owns every
 // resource of the run.
-class C7zExtraction {
+class Extraction7z {
  public:
-  C7zExtraction(const Extract7zOptions& options, Extract7zStats* stats)
+  Extraction7z(const Extract7zOptions& options, Extract7zStats* stats)
       : options_(options),
         stats_(stats),
         alloc_(options.memory_limit),
@@ -110,7 +111,7 @@ class C7zExtraction {
     SzArEx_Init(&db_);
   }
 
-  ~C7zExtraction() {
+  ~Extraction7z() {
     SzArEx_Free(&db_, alloc_.sz());
     if (stats_)
       stats_->peak_memory = alloc_.peak();
@@ -128,30 +129,28 @@ class C7zExtraction {
 
   const Extract7zOptions& options_;
   Extract7zStats* stats_;
-  CExtractAllocator alloc_;
+  ExtractAllocator alloc_;
   std::wstring dest_;  // absolute, without a trailing "\"
   CScopedHandle archive_;
   CFileInStream file_stream_;
   CLookToRead2 look_;
-  CExtractBuffer look_buffer_;
-  CExtractBuffer name_buffer_;
-  CExtractBuffer chunk_;
+  ExtractBuffer look_buffer_;
+  ExtractBuffer name_buffer_;
+  ExtractBuffer chunk_;
   CSzArEx db_;
-  std::unique_ptr<CFolderStream> folder_;  // once the archive is open
+  std::unique_ptr<FolderStream> folder_;  // once the archive is open
   UInt64 total_ = 0;
   UInt64 done_ = 0;
 };
 
-int C7zExtraction::Run(const std::wstring& archive_path,
-                       const std::wstring& dest_dir) {
-  dest_ = FullPathOf(dest_dir);
-  while (dest_.size() > 1 && IsSeparator(dest_.back()))
-    dest_.pop_back();
-  if (dest_.empty() || !IsExistingFolder(dest_)) {
+int Extraction7z::Run(const std::wstring& archive_path,
+                      const std::wstring& dest_dir) {
+  dest_ = util::WithoutTrailingSeparators(util::FullPathOf(dest_dir));
+  if (dest_.empty() || !util::IsExistingFolder(dest_)) {
     Print("Install path not existed\n");
     return SZ_ERROR_MEM;
   }
-  if (GetFileAttributesW(archive_path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (!util::PathExists(archive_path)) {
     Print("Source path not existed\n");
     return SZ_ERROR_MEM;
   }
@@ -175,7 +174,7 @@ int C7zExtraction::Run(const std::wstring& archive_path,
   return res;
 }
 
-int C7zExtraction::OpenArchive() {
+int Extraction7z::OpenArchive() {
   InitCrcTable();
   FileInStream_CreateVTable(&file_stream_);
   file_stream_.file.handle = archive_.get();
@@ -187,13 +186,13 @@ int C7zExtraction::OpenArchive() {
   look_.bufSize = look_buffer_.size();
   look_.realStream = &file_stream_.vt;
   LookToRead2_INIT(&look_)
-  folder_.reset(new (std::nothrow) CFolderStream(&alloc_, archive_.get(), &look_.vt));
+  folder_.reset(new (std::nothrow) FolderStream(&alloc_, archive_.get(), &look_.vt));
   if (!folder_)
     return SZ_ERROR_MEM;
   return SzArEx_Open(&db_, &look_.vt, alloc_.sz(), alloc_.sz());
 }
 
-int C7zExtraction::ExtractEntry(UInt32 index) {
+int Extraction7z::ExtractEntry(UInt32 index) {
   size_t length = SzArEx_GetFileNameUtf16(&db_, index, nullptr);
   if (length * sizeof(UInt16) > name_buffer_.size() &&
       !name_buffer_.Allocate(length * sizeof(UInt16)))
@@ -219,24 +218,24 @@ int C7zExtraction::ExtractEntry(UInt32 index) {
   // The name rule above keeps entries inside; the resolved path is checked
   // as well, for whatever else the file system would resolve (reserved
   // device names, trailing dots).
-  const std::wstring full = FullPathOf(path);
-  if (!IsPathWithin(full, dest_)) {
+  const std::wstring full = util::FullPathOf(path);
+  if (!util::IsPathWithin(full, dest_)) {
     Print(" - refused: outside the destination\n");
     return SZ_ERROR_ARCHIVE;
   }
   if (is_dir) {
     if (full != dest_)
-      CreateFoldersBelow(dest_, full);
+      util::CreateFoldersBelow(dest_, full);
     return SZ_OK;
   }
   return ExtractFile(index, full);
 }
 
-int C7zExtraction::ExtractFile(UInt32 index, const std::wstring& path) {
+int Extraction7z::ExtractFile(UInt32 index, const std::wstring& path) {
   // Archives listing a file without its folders are valid: create them.
   size_t cut = path.find_last_of(L'\\');
   if (cut > dest_.size())
-    CreateFoldersBelow(dest_, path.substr(0, cut));
+    util::CreateFoldersBelow(dest_, path.substr(0, cut));
 
   std::wstring part;
   CScopedHandle out;
@@ -266,11 +265,11 @@ int C7zExtraction::ExtractFile(UInt32 index, const std::wstring& path) {
   return SZ_OK;
 }
 
-// Creates the part file of |path| (extract_part_path.h): a new file, never
+// Creates the part file of `path` (extract_part_path.h): a new file, never
 // one that exists already, so no earlier entry and no file of the user is
 // overwritten by a part file. Stores its path and handle.
-int C7zExtraction::CreatePartFile(const std::wstring& path, std::wstring* part,
-                                  CScopedHandle* out) {
+int Extraction7z::CreatePartFile(const std::wstring& path, std::wstring* part,
+                                 CScopedHandle* out) {
   for (unsigned attempt = 0; attempt < kPartPathAttempts; ++attempt) {
     *part = PartPathFor(path, attempt);
     if (part->empty())
@@ -291,8 +290,8 @@ int C7zExtraction::CreatePartFile(const std::wstring& path, std::wstring* part,
   return kCannotWrite;
 }
 
-// Streams the entry's bytes out of its block into |out| and checks them.
-int C7zExtraction::WriteData(UInt32 index, HANDLE out) {
+// Streams the entry's bytes out of its block into `out` and checks them.
+int Extraction7z::WriteData(UInt32 index, HANDLE out) {
   const UInt32 folder = db_.FileToFolder[index];
   UInt64 left = SzArEx_GetFileSize(&db_, index);
   UInt32 crc = CRC_INIT_VAL;
@@ -341,8 +340,8 @@ int C7zExtraction::WriteData(UInt32 index, HANDLE out) {
   return SZ_OK;
 }
 
-int C7zExtraction::MoveIntoPlace(const std::wstring& part,
-                                 const std::wstring& path) {
+int Extraction7z::MoveIntoPlace(const std::wstring& part,
+                                const std::wstring& path) {
   if (MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
     return SZ_OK;
   // A read-only file of an earlier installation (the pack itself marks
@@ -363,14 +362,14 @@ int C7zExtraction::MoveIntoPlace(const std::wstring& part,
 }  // namespace
 
 bool Is7zEntryNameConfined(const std::wstring& name) {
-  if (!name.empty() && IsSeparator(name[0]))
+  if (!name.empty() && util::IsPathSeparator(name[0]))
     return false;
   if (name.find(L':') != std::wstring::npos)
     return false;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
-    while (end < name.size() && !IsSeparator(name[end]))
+    while (end < name.size() && !util::IsPathSeparator(name[end]))
       ++end;
     if (name.compare(start, end - start, L"..") == 0)
       return false;
@@ -383,7 +382,7 @@ int Extract7z(const std::wstring& archive_path, const std::wstring& dest_dir,
               const Extract7zOptions& options, Extract7zStats* stats) {
   if (stats)
     *stats = Extract7zStats();
-  C7zExtraction extraction(options, stats);
+  Extraction7z extraction(options, stats);
   return extraction.Run(archive_path, dest_dir);
 }
 
@@ -394,3 +393,5 @@ bool Extract7zInFolder(const std::wstring& archive_path,
     *code = res;
   return res == SZ_OK;
 }
+
+}  // namespace installer

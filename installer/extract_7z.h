@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace installer {
+
 // Extraction of the install pack (a 7z archive) into the install folder.
 //
 // Result codes (the decoder library's values, with the extractor's own uses):
@@ -45,20 +47,22 @@ struct Extract7zStats {
   uint32_t blocks_whole = 0;     // blocks unpacked whole into memory
 };
 
-// Extracts |archive_path| into |dest_dir| and stores the result code in
-// *code; true exactly when the code is 0. File thread (any thread that may
+// Extracts `archive_path` into `dest_dir` and stores the result code in
+// `*code`; true exactly when the code is 0. File thread (any thread that may
 // block); reentrant.
 bool Extract7zInFolder(const std::wstring& archive_path,
                        const std::wstring& dest_dir, int* code);
 
-// The driver behind Extract7zInFolder; returns the result code. |stats| may
+// The driver behind Extract7zInFolder; returns the result code. `stats` may
 // be null.
 int Extract7z(const std::wstring& archive_path, const std::wstring& dest_dir,
               const Extract7zOptions& options = Extract7zOptions(),
               Extract7zStats* stats = nullptr);
 
-// The name rule for entries: true when |name| has no leading "\" or "/", no
+// The name rule for entries: true when `name` has no leading "\" or "/", no
 // ':' anywhere (drive letters, alternate streams) and no ".." step, so that it
 // cannot leave the destination. (The extractor also checks the resolved
 // path.) Any thread.
 bool Is7zEntryNameConfined(const std::wstring& name);
+
+}  // namespace installer

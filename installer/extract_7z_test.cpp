@@ -8,8 +8,11 @@
 #include <string>
 
 #include "installer/extract_part_path.h"
-#include "installer/extract_test_util.h"
+#include "installer/util/file_util.h"
 #include "installer/util/zip_extractor.h"
+#include "testing/extract_test_util.h"
+
+namespace installer {
 
 namespace {
 
@@ -53,7 +56,7 @@ class Extract7zChainTest : public Extract7zTest,
 TEST_P(Extract7zChainTest, ExtractsTheTree) {
   const ChainCase& c = GetParam();
   const std::wstring tree = Fixture(L"tree");
-  ASSERT_TRUE(PathExists(tree + L"\\app.exe")) << "needs executable content";
+  ASSERT_TRUE(util::PathExists(tree + L"\\app.exe")) << "needs executable content";
 
   Extract7zStats stats;
   ASSERT_EQ(0, Extract7z(Fixture(c.archive), dest_, Extract7zOptions(), &stats));
@@ -67,7 +70,7 @@ TEST_P(Extract7zChainTest, ExtractsTheTree) {
   }
   DWORD ro = GetFileAttributesW((dest_ + L"\\ro.txt").c_str());
   EXPECT_TRUE(ro != INVALID_FILE_ATTRIBUTES && (ro & FILE_ATTRIBUTE_READONLY));
-  EXPECT_TRUE(IsFolderPath(dest_ + L"\\emptydir"));
+  EXPECT_TRUE(util::IsExistingFolder(dest_ + L"\\emptydir"));
 
   const std::wstring whole = NewWorkFolder();
   Extract7zOptions options;
@@ -107,7 +110,7 @@ TEST_F(Extract7zTest, LargeBlockStreamsWithinDictionaryBoundedMemory) {
 
 TEST_F(Extract7zTest, MissingDestinationOrArchiveGives2) {
   EXPECT_EQ(2, Extract7z(Fixture(L"lzma2.7z"), dest_ + L"\\missing"));
-  EXPECT_FALSE(PathExists(dest_ + L"\\missing"));
+  EXPECT_FALSE(util::PathExists(dest_ + L"\\missing"));
   EXPECT_EQ(2, Extract7z(Fixture(L"missing.7z"), dest_));
   int code = -1;
   EXPECT_FALSE(Extract7zInFolder(Fixture(L"missing.7z"), dest_, &code));
@@ -159,7 +162,7 @@ TEST_F(Extract7zTest, LockedFileGives11) {
   EXPECT_EQ(11, code);
   EXPECT_EQ("in use", ReadWholeFile(locked));
   for (unsigned attempt = 0; attempt < kPartPathAttempts; ++attempt)
-    EXPECT_FALSE(PathExists(PartPathFor(locked, attempt))) << attempt;
+    EXPECT_FALSE(util::PathExists(PartPathFor(locked, attempt))) << attempt;
 }
 
 TEST_F(Extract7zTest, OutputPathOf500CharactersGives11) {
@@ -199,7 +202,7 @@ TEST_F(Extract7zTest, PartFileNeverReplacesAnExistingFile) {
   EXPECT_TRUE(SameFileContent(Fixture(L"tree\\lib\\readme.txt"), target));
   for (unsigned attempt = 0; attempt < 3; ++attempt)
     EXPECT_EQ("mine " + std::to_string(attempt), ReadWholeFile(PartPathFor(target, attempt)));
-  EXPECT_FALSE(PathExists(PartPathFor(target, 3)));
+  EXPECT_FALSE(util::PathExists(PartPathFor(target, 3)));
 
   // With every part name taken the file cannot be written: 11, and the
   // files stay as they are.
@@ -235,9 +238,9 @@ TEST_P(Extract7zHostileTest, RefusedWith16) {
   const std::wstring tree = ListTree(dest_);
   EXPECT_TRUE(tree == L"install\\\n" || tree == L"install\\\ninstall\\first.txt\n")
       << tree;
-  EXPECT_FALSE(PathExists(L"C:\\evil.txt"));
-  EXPECT_FALSE(PathExists(L"Z:\\evil.txt"));
-  EXPECT_FALSE(PathExists(FixtureFolder() + L"\\work\\evil.txt"));
+  EXPECT_FALSE(util::PathExists(L"C:\\evil.txt"));
+  EXPECT_FALSE(util::PathExists(L"Z:\\evil.txt"));
+  EXPECT_FALSE(util::PathExists(FixtureFolder() + L"\\work\\evil.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,17 +313,19 @@ TEST_F(Extract7zTest, RunsAlongsideZipExtraction) {
   ASSERT_NE(nullptr, file_thread);
   bool zip_ok = true;
   for (int i = 0; i < 20; ++i)
-    zip_ok = zip_ok && ExtractZipToFolder(Fixture(L"pack.zip"), bin, zip_dest);
+    zip_ok = zip_ok && util::ExtractZipToFolder(Fixture(L"pack.zip"), bin, zip_dest);
   WaitForSingleObject(file_thread, INFINITE);
   CloseHandle(file_thread);
   EXPECT_EQ(0, work.code);
   EXPECT_TRUE(zip_ok);
   ExpectSameTree(Fixture(L"tree"), dest_);
-  EXPECT_TRUE(PathExists(zip_dest + L"\\up.txt"));
-  EXPECT_TRUE(PathExists(bin + L"\\sub\\deep\\file.txt"));
+  EXPECT_TRUE(util::PathExists(zip_dest + L"\\up.txt"));
+  EXPECT_TRUE(util::PathExists(bin + L"\\sub\\deep\\file.txt"));
   wchar_t after[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, after);
   EXPECT_STREQ(before, after);
 }
 
 }  // namespace
+
+}  // namespace installer

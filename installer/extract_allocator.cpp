@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace installer {
+
 namespace {
 
 // Each block carries its size in front, so that Free can account for it;
@@ -10,13 +12,13 @@ constexpr size_t kHeaderSize = 16;
 
 }  // namespace
 
-CExtractAllocator::CExtractAllocator(size_t limit) : limit_(limit) {
-  vtable_.iface.Alloc = &CExtractAllocator::SzAlloc;
-  vtable_.iface.Free = &CExtractAllocator::SzFree;
+ExtractAllocator::ExtractAllocator(size_t limit) : limit_(limit) {
+  vtable_.iface.Alloc = &ExtractAllocator::SzAlloc;
+  vtable_.iface.Free = &ExtractAllocator::SzFree;
   vtable_.owner = this;
 }
 
-void* CExtractAllocator::Alloc(size_t size) {
+void* ExtractAllocator::Alloc(size_t size) {
   if (size > SIZE_MAX - kHeaderSize)
     return nullptr;
   if (limit_ != 0 && current_ + size > limit_)
@@ -31,7 +33,7 @@ void* CExtractAllocator::Alloc(size_t size) {
   return static_cast<Byte*>(raw) + kHeaderSize;
 }
 
-void CExtractAllocator::Free(void* block) {
+void ExtractAllocator::Free(void* block) {
   if (!block)
     return;
   Byte* raw = static_cast<Byte*>(block) - kHeaderSize;
@@ -39,15 +41,15 @@ void CExtractAllocator::Free(void* block) {
   std::free(raw);
 }
 
-void* CExtractAllocator::SzAlloc(ISzAllocPtr p, size_t size) {
+void* ExtractAllocator::SzAlloc(ISzAllocPtr p, size_t size) {
   return reinterpret_cast<const Vtable*>(p)->owner->Alloc(size);
 }
 
-void CExtractAllocator::SzFree(ISzAllocPtr p, void* address) {
+void ExtractAllocator::SzFree(ISzAllocPtr p, void* address) {
   reinterpret_cast<const Vtable*>(p)->owner->Free(address);
 }
 
-bool CExtractBuffer::Allocate(size_t size) {
+bool ExtractBuffer::Allocate(size_t size) {
   Reset();
   data_ = static_cast<Byte*>(alloc_->Alloc(size));
   if (!data_)
@@ -56,8 +58,10 @@ bool CExtractBuffer::Allocate(size_t size) {
   return true;
 }
 
-void CExtractBuffer::Reset() {
+void ExtractBuffer::Reset() {
   alloc_->Free(data_);
   data_ = nullptr;
   size_ = 0;
 }
+
+}  // namespace installer

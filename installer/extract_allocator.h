@@ -5,6 +5,8 @@
 
 #include "7zTypes.h"
 
+namespace installer {
+
 // The one allocator of a 7z extraction: the decoder library, the block
 // buffers and the stream buffers all allocate through it, so that it can
 // report the peak memory of an extraction and refuse to go beyond a budget
@@ -12,12 +14,12 @@
 //
 // Used by one extraction on one thread (the file thread); not thread-safe.
 // Not copyable: the decoder library keeps a pointer to the embedded vtable.
-class CExtractAllocator {
+class ExtractAllocator {
  public:
-  // |limit| is the most bytes that may be allocated at once; 0 = no limit.
-  explicit CExtractAllocator(size_t limit = 0);
-  CExtractAllocator(const CExtractAllocator&) = delete;
-  CExtractAllocator& operator=(const CExtractAllocator&) = delete;
+  // `limit` is the most bytes that may be allocated at once; 0 = no limit.
+  explicit ExtractAllocator(size_t limit = 0);
+  ExtractAllocator(const ExtractAllocator&) = delete;
+  ExtractAllocator& operator=(const ExtractAllocator&) = delete;
 
   // Null when the heap or the budget is exhausted (also for size 0 it
   // returns a valid, freeable block).
@@ -34,7 +36,7 @@ class CExtractAllocator {
  private:
   struct Vtable {
     ISzAlloc iface;
-    CExtractAllocator* owner;
+    ExtractAllocator* owner;
   };
   static void* SzAlloc(ISzAllocPtr p, size_t size);
   static void SzFree(ISzAllocPtr p, void* address);
@@ -45,15 +47,15 @@ class CExtractAllocator {
   uint64_t peak_ = 0;
 };
 
-// A byte buffer from a CExtractAllocator, released when it goes out of scope.
-class CExtractBuffer {
+// A byte buffer from a ExtractAllocator, released when it goes out of scope.
+class ExtractBuffer {
  public:
-  explicit CExtractBuffer(CExtractAllocator* alloc) : alloc_(alloc) {}
-  ~CExtractBuffer() { Reset(); }
-  CExtractBuffer(const CExtractBuffer&) = delete;
-  CExtractBuffer& operator=(const CExtractBuffer&) = delete;
+  explicit ExtractBuffer(ExtractAllocator* alloc) : alloc_(alloc) {}
+  ~ExtractBuffer() { Reset(); }
+  ExtractBuffer(const ExtractBuffer&) = delete;
+  ExtractBuffer& operator=(const ExtractBuffer&) = delete;
 
-  // Replaces the buffer by one of |size| bytes; false when memory ran out
+  // Replaces the buffer by one of `size` bytes; false when memory ran out
   // (the buffer is then empty).
   bool Allocate(size_t size);
   void Reset();
@@ -62,7 +64,9 @@ class CExtractBuffer {
   size_t size() const { return size_; }
 
  private:
-  CExtractAllocator* alloc_;
+  ExtractAllocator* alloc_;
   Byte* data_ = nullptr;
   size_t size_ = 0;
 };
+
+}  // namespace installer

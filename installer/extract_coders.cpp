@@ -11,6 +11,8 @@
 #include "LzmaDec.h"
 #include "installer/extract_allocator.h"
 
+namespace installer {
+
 namespace {
 
 // Buffer of each staged input of the BCJ2 filter and of the x86 filter.
@@ -18,9 +20,9 @@ constexpr size_t kStageSize = 1 << 16;
 
 // ---------------------------------------------------------------------------
 // Copy: the packed bytes are the output.
-class CCopySource : public CByteSource {
+class CopySource : public ByteSource {
  public:
-  explicit CCopySource(std::unique_ptr<CPackReader> input)
+  explicit CopySource(std::unique_ptr<PackReader> input)
       : input_(std::move(input)) {}
 
   SRes Read(Byte* buf, size_t* size) override {
@@ -43,7 +45,7 @@ class CCopySource : public CByteSource {
   }
 
  private:
-  std::unique_ptr<CPackReader> input_;
+  std::unique_ptr<PackReader> input_;
 };
 
 // ---------------------------------------------------------------------------
@@ -52,17 +54,17 @@ class CCopySource : public CByteSource {
 // The end checks are those of the library's whole-block decoder: LZMA ends
 // with an end mark or exactly at the output size with all input used; LZMA2
 // always with its end mark, all input used.
-class CLzmaSource : public CByteSource {
+class LzmaSource : public ByteSource {
  public:
-  CLzmaSource(CExtractAllocator* alloc, bool lzma2, UInt64 unpack_size,
-              std::unique_ptr<CPackReader> input)
+  LzmaSource(ExtractAllocator* alloc, bool lzma2, UInt64 unpack_size,
+             std::unique_ptr<PackReader> input)
       : alloc_(alloc), lzma2_(lzma2), unpack_size_(unpack_size),
         input_(std::move(input)) {
     LzmaDec_CONSTRUCT(&lzma_)
     Lzma2Dec_CONSTRUCT(&lzma2_state_)
   }
 
-  ~CLzmaSource() override {
+  ~LzmaSource() override {
     LzmaDec_FreeProbs(&core(), alloc_->sz());
     alloc_->Free(core().dic);
     core().dic = nullptr;
@@ -168,10 +170,10 @@ class CLzmaSource : public CByteSource {
     return SZ_OK;
   }
 
-  CExtractAllocator* alloc_;
+  ExtractAllocator* alloc_;
   bool lzma2_;
   UInt64 unpack_size_;
-  std::unique_ptr<CPackReader> input_;
+  std::unique_ptr<PackReader> input_;
   CLzmaDec lzma_;
   CLzma2Dec lzma2_state_;
   UInt64 decoded_ = 0;
@@ -183,9 +185,9 @@ class CLzmaSource : public CByteSource {
 // The x86 branch filter converts as far as it can see four bytes ahead and
 // keeps its state between calls; the last bytes of the stream pass as they
 // are, as in the whole-block conversion.
-class CX86FilterSource : public CByteSource {
+class X86FilterSource : public ByteSource {
  public:
-  CX86FilterSource(CExtractAllocator* alloc, std::unique_ptr<CByteSource> input)
+  X86FilterSource(ExtractAllocator* alloc, std::unique_ptr<ByteSource> input)
       : buffer_(alloc), input_(std::move(input)) {}
 
   SRes Init() { return buffer_.Allocate(kStageSize) ? SZ_OK : SZ_ERROR_MEM; }
@@ -233,8 +235,8 @@ class CX86FilterSource : public CByteSource {
     return SZ_OK;
   }
 
-  CExtractBuffer buffer_;
-  std::unique_ptr<CByteSource> input_;
+  ExtractBuffer buffer_;
+  std::unique_ptr<ByteSource> input_;
   size_t pos_ = 0;
   size_t converted_ = 0;
   size_t filled_ = 0;
@@ -247,10 +249,10 @@ class CX86FilterSource : public CByteSource {
 // One input of the BCJ2 filter, staged in a buffer. The call and jump
 // streams are handed over in whole 32-bit words, aligned, as the filter
 // reads them as words.
-class CBcj2Input {
+class Bcj2Input {
  public:
-  CBcj2Input(CExtractAllocator* alloc, std::unique_ptr<CByteSource> source,
-             bool words)
+  Bcj2Input(ExtractAllocator* alloc, std::unique_ptr<ByteSource> source,
+            bool words)
       : buffer_(alloc), source_(std::move(source)), words_(words) {}
 
   SRes Init() { return buffer_.Allocate(kStageSize) ? SZ_OK : SZ_ERROR_MEM; }
@@ -306,8 +308,8 @@ class CBcj2Input {
  private:
   size_t Usable() const { return words_ ? (filled_ & ~static_cast<size_t>(3)) : filled_; }
 
-  CExtractBuffer buffer_;
-  std::unique_ptr<CByteSource> source_;
+  ExtractBuffer buffer_;
+  std::unique_ptr<ByteSource> source_;
   bool words_;
   size_t pos_ = 0;
   size_t usable_ = 0;
@@ -315,12 +317,12 @@ class CBcj2Input {
   bool ended_ = false;
 };
 
-class CBcj2Source : public CByteSource {
+class Bcj2Source : public ByteSource {
  public:
-  CBcj2Source(CExtractAllocator* alloc, std::unique_ptr<CByteSource> main_stream,
-              std::unique_ptr<CByteSource> call_stream,
-              std::unique_ptr<CByteSource> jump_stream,
-              std::unique_ptr<CPackReader> rc_stream, UInt64 unpack_size)
+  Bcj2Source(ExtractAllocator* alloc, std::unique_ptr<ByteSource> main_stream,
+             std::unique_ptr<ByteSource> call_stream,
+             std::unique_ptr<ByteSource> jump_stream,
+             std::unique_ptr<PackReader> rc_stream, UInt64 unpack_size)
       : main_(alloc, std::move(main_stream), false),
         call_(alloc, std::move(call_stream), true),
         jump_(alloc, std::move(jump_stream), true),
@@ -404,17 +406,17 @@ class CBcj2Source : public CByteSource {
     return SZ_OK;
   }
 
-  CBcj2Input main_;
-  CBcj2Input call_;
-  CBcj2Input jump_;
-  std::unique_ptr<CPackReader> rc_;
+  Bcj2Input main_;
+  Bcj2Input call_;
+  Bcj2Input jump_;
+  std::unique_ptr<PackReader> rc_;
   UInt64 unpack_size_;
   UInt64 produced_ = 0;
   CBcj2Dec dec_;
 };
 
 template <typename T>
-SRes Publish(std::unique_ptr<T> made, SRes init, std::unique_ptr<CByteSource>* out) {
+SRes Publish(std::unique_ptr<T> made, SRes init, std::unique_ptr<ByteSource>* out) {
   if (init != SZ_OK)
     return init;
   *out = std::move(made);
@@ -425,13 +427,13 @@ SRes Publish(std::unique_ptr<T> made, SRes init, std::unique_ptr<CByteSource>* o
 
 // ---------------------------------------------------------------------------
 
-CPackReader::CPackReader(CExtractAllocator* alloc, HANDLE file, UInt64 offset,
-                         UInt64 size)
+PackReader::PackReader(ExtractAllocator* alloc, HANDLE file, UInt64 offset,
+                       UInt64 size)
     : alloc_(alloc), file_(file), offset_(offset), size_(size) {}
 
-CPackReader::~CPackReader() { alloc_->Free(buffer_); }
+PackReader::~PackReader() { alloc_->Free(buffer_); }
 
-SRes CPackReader::Init(size_t buffer_size) {
+SRes PackReader::Init(size_t buffer_size) {
   buffer_ = static_cast<Byte*>(alloc_->Alloc(buffer_size));
   if (!buffer_)
     return SZ_ERROR_MEM;
@@ -439,7 +441,7 @@ SRes CPackReader::Init(size_t buffer_size) {
   return SZ_OK;
 }
 
-SRes CPackReader::Look(const Byte** data, size_t* avail) {
+SRes PackReader::Look(const Byte** data, size_t* avail) {
   if (pos_ == end_ && used_ < size_) {
     // Positioned read: the other packed streams of the block share the
     // handle and move its file pointer.
@@ -460,28 +462,28 @@ SRes CPackReader::Look(const Byte** data, size_t* avail) {
   return SZ_OK;
 }
 
-void CPackReader::Skip(size_t count) {
+void PackReader::Skip(size_t count) {
   pos_ += count;
   used_ += count;
 }
 
-SRes CreateMainCoderSource(CExtractAllocator* alloc, UInt32 method,
+SRes CreateMainCoderSource(ExtractAllocator* alloc, UInt32 method,
                            const Byte* props, unsigned props_size,
                            UInt64 unpack_size,
-                           std::unique_ptr<CPackReader> input,
-                           std::unique_ptr<CByteSource>* out) {
+                           std::unique_ptr<PackReader> input,
+                           std::unique_ptr<ByteSource>* out) {
   switch (method) {
     case k7zMethodCopy: {
       if (input->remaining() != unpack_size)
         return SZ_ERROR_DATA;
-      std::unique_ptr<CCopySource> copy(new (std::nothrow) CCopySource(std::move(input)));
+      std::unique_ptr<CopySource> copy(new (std::nothrow) CopySource(std::move(input)));
       if (!copy)
         return SZ_ERROR_MEM;
       return Publish(std::move(copy), SZ_OK, out);
     }
     case k7zMethodLzma:
     case k7zMethodLzma2: {
-      std::unique_ptr<CLzmaSource> lzma(new (std::nothrow) CLzmaSource(
+      std::unique_ptr<LzmaSource> lzma(new (std::nothrow) LzmaSource(
           alloc, method == k7zMethodLzma2, unpack_size, std::move(input)));
       if (!lzma)
         return SZ_ERROR_MEM;
@@ -493,24 +495,24 @@ SRes CreateMainCoderSource(CExtractAllocator* alloc, UInt32 method,
   }
 }
 
-SRes CreateX86FilterSource(CExtractAllocator* alloc,
-                           std::unique_ptr<CByteSource> input,
-                           std::unique_ptr<CByteSource>* out) {
-  std::unique_ptr<CX86FilterSource> filter(
-      new (std::nothrow) CX86FilterSource(alloc, std::move(input)));
+SRes CreateX86FilterSource(ExtractAllocator* alloc,
+                           std::unique_ptr<ByteSource> input,
+                           std::unique_ptr<ByteSource>* out) {
+  std::unique_ptr<X86FilterSource> filter(
+      new (std::nothrow) X86FilterSource(alloc, std::move(input)));
   if (!filter)
     return SZ_ERROR_MEM;
   SRes res = filter->Init();
   return Publish(std::move(filter), res, out);
 }
 
-SRes CreateBcj2Source(CExtractAllocator* alloc,
-                      std::unique_ptr<CByteSource> main_stream,
-                      std::unique_ptr<CByteSource> call_stream,
-                      std::unique_ptr<CByteSource> jump_stream,
-                      std::unique_ptr<CPackReader> rc_stream,
-                      UInt64 unpack_size, std::unique_ptr<CByteSource>* out) {
-  std::unique_ptr<CBcj2Source> bcj2(new (std::nothrow) CBcj2Source(
+SRes CreateBcj2Source(ExtractAllocator* alloc,
+                      std::unique_ptr<ByteSource> main_stream,
+                      std::unique_ptr<ByteSource> call_stream,
+                      std::unique_ptr<ByteSource> jump_stream,
+                      std::unique_ptr<PackReader> rc_stream,
+                      UInt64 unpack_size, std::unique_ptr<ByteSource>* out) {
+  std::unique_ptr<Bcj2Source> bcj2(new (std::nothrow) Bcj2Source(
       alloc, std::move(main_stream), std::move(call_stream),
       std::move(jump_stream), std::move(rc_stream), unpack_size));
   if (!bcj2)
@@ -518,3 +520,5 @@ SRes CreateBcj2Source(CExtractAllocator* alloc,
   SRes res = bcj2->Init();
   return Publish(std::move(bcj2), res, out);
 }
+
+}  // namespace installer

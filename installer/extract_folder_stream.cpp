@@ -7,6 +7,8 @@
 
 #include "7zCrc.h"
 
+namespace installer {
+
 namespace {
 
 constexpr size_t kPackBufferSize = 1 << 17;
@@ -19,7 +21,7 @@ bool IsStreamedMainCoder(const CSzCoderInfo& c) {
           c.MethodID == k7zMethodLzma2);
 }
 
-// Which of the streamed chains |f| is; the bond and packed-stream layouts
+// Which of the streamed chains `f` is; the bond and packed-stream layouts
 // are those 7-Zip writes (and the only ones the decoder library accepts).
 Chain ClassifyChain(const CSzFolder& f) {
   if (f.NumCoders == 0 || !IsStreamedMainCoder(f.Coders[0]))
@@ -46,13 +48,13 @@ Chain ClassifyChain(const CSzFolder& f) {
 
 }  // namespace
 
-CFolderStream::CFolderStream(CExtractAllocator* alloc, HANDLE file,
-                             ILookInStreamPtr look)
+FolderStream::FolderStream(ExtractAllocator* alloc, HANDLE file,
+                           ILookInStreamPtr look)
     : alloc_(alloc), file_(file), look_(look), block_(alloc) {}
 
-CFolderStream::~CFolderStream() { Close(); }
+FolderStream::~FolderStream() { Close(); }
 
-void CFolderStream::Close() {
+void FolderStream::Close() {
   source_.reset();
   block_.Reset();
   open_ = false;
@@ -60,7 +62,7 @@ void CFolderStream::Close() {
   size_ = 0;
 }
 
-SRes CFolderStream::Open(const CSzArEx* db, UInt32 folder, bool whole_block) {
+SRes FolderStream::Open(const CSzArEx* db, UInt32 folder, bool whole_block) {
   Close();
   const CSzAr& ar = db->db;
   const Byte* props = ar.CodersData + ar.FoCodersOffsets[folder];
@@ -91,22 +93,22 @@ SRes CFolderStream::Open(const CSzArEx* db, UInt32 folder, bool whole_block) {
   return SZ_OK;
 }
 
-SRes CFolderStream::MakePackReader(const CSzArEx* db, UInt32 folder,
-                                   unsigned index,
-                                   std::unique_ptr<CPackReader>* out) {
+SRes FolderStream::MakePackReader(const CSzArEx* db, UInt32 folder,
+                                  unsigned index,
+                                  std::unique_ptr<PackReader>* out) {
   const UInt64* pack = db->db.PackPositions + db->db.FoStartPackStreamIndex[folder];
-  out->reset(new (std::nothrow) CPackReader(
+  out->reset(new (std::nothrow) PackReader(
       alloc_, file_, db->dataPos + pack[index], pack[index + 1] - pack[index]));
   if (!*out)
     return SZ_ERROR_MEM;
   return (*out)->Init(kPackBufferSize);
 }
 
-SRes CFolderStream::MakeMainCoder(const CSzArEx* db, UInt32 folder,
-                                  const CSzFolder& coders, const Byte* props,
-                                  unsigned coder, unsigned pack_index,
-                                  std::unique_ptr<CByteSource>* out) {
-  std::unique_ptr<CPackReader> input;
+SRes FolderStream::MakeMainCoder(const CSzArEx* db, UInt32 folder,
+                                 const CSzFolder& coders, const Byte* props,
+                                 unsigned coder, unsigned pack_index,
+                                 std::unique_ptr<ByteSource>* out) {
+  std::unique_ptr<PackReader> input;
   SRes res = MakePackReader(db, folder, pack_index, &input);
   if (res != SZ_OK)
     return res;
@@ -117,8 +119,8 @@ SRes CFolderStream::MakeMainCoder(const CSzArEx* db, UInt32 folder,
                                c.PropsSize, unpack, std::move(input), out);
 }
 
-SRes CFolderStream::OpenStreamed(const CSzArEx* db, UInt32 folder,
-                                 const CSzFolder& coders, const Byte* props) {
+SRes FolderStream::OpenStreamed(const CSzArEx* db, UInt32 folder,
+                                const CSzFolder& coders, const Byte* props) {
   const UInt64* unpack =
       db->db.CoderUnpackSizes + db->db.FoToCoderUnpackSizes[folder];
   SRes res = SZ_OK;
@@ -129,7 +131,7 @@ SRes CFolderStream::OpenStreamed(const CSzArEx* db, UInt32 folder,
       // The filter's output is as long as its input.
       if (unpack[0] != size_)
         return SZ_ERROR_DATA;
-      std::unique_ptr<CByteSource> lzma;
+      std::unique_ptr<ByteSource> lzma;
       res = MakeMainCoder(db, folder, coders, props, 0, 0, &lzma);
       if (res != SZ_OK)
         return res;
@@ -139,8 +141,8 @@ SRes CFolderStream::OpenStreamed(const CSzArEx* db, UInt32 folder,
       // Coder 0 unpacks the jump stream from packed stream 3, coder 1 the
       // call stream from packed stream 2, coder 2 the main stream from
       // packed stream 0; packed stream 1 is the filter's range coder.
-      std::unique_ptr<CByteSource> jump, call, main;
-      std::unique_ptr<CPackReader> rc;
+      std::unique_ptr<ByteSource> jump, call, main;
+      std::unique_ptr<PackReader> rc;
       res = MakeMainCoder(db, folder, coders, props, 0, 3, &jump);
       if (res == SZ_OK)
         res = MakeMainCoder(db, folder, coders, props, 1, 2, &call);
@@ -161,7 +163,7 @@ SRes CFolderStream::OpenStreamed(const CSzArEx* db, UInt32 folder,
   return SZ_ERROR_UNSUPPORTED;
 }
 
-SRes CFolderStream::OpenWhole(const CSzArEx* db, UInt32 folder) {
+SRes FolderStream::OpenWhole(const CSzArEx* db, UInt32 folder) {
   if (size_ > SIZE_MAX)
     return SZ_ERROR_MEM;
   if (!block_.Allocate(static_cast<size_t>(size_)))
@@ -172,7 +174,7 @@ SRes CFolderStream::OpenWhole(const CSzArEx* db, UInt32 folder) {
                            block_.size(), alloc_->sz());
 }
 
-SRes CFolderStream::Read(Byte* buf, size_t* size) {
+SRes FolderStream::Read(Byte* buf, size_t* size) {
   size_t want = *size;
   *size = 0;
   if (!open_)
@@ -197,7 +199,7 @@ SRes CFolderStream::Read(Byte* buf, size_t* size) {
   return SZ_OK;
 }
 
-SRes CFolderStream::Skip(UInt64 count) {
+SRes FolderStream::Skip(UInt64 count) {
   Byte scratch[4096];
   while (count > 0) {
     size_t n = static_cast<size_t>(std::min<UInt64>(sizeof(scratch), count));
@@ -211,7 +213,7 @@ SRes CFolderStream::Skip(UInt64 count) {
   return SZ_OK;
 }
 
-SRes CFolderStream::Finish() {
+SRes FolderStream::Finish() {
   Byte scratch[4096];
   for (;;) {
     size_t n = sizeof(scratch);
@@ -227,3 +229,5 @@ SRes CFolderStream::Finish() {
     return SZ_ERROR_CRC;
   return SZ_OK;
 }
+
+}  // namespace installer

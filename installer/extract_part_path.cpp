@@ -1,5 +1,7 @@
 #include "installer/extract_part_path.h"
 
+namespace installer {
+
 namespace {
 
 constexpr wchar_t kFirstMarker = 0xE000;
@@ -30,3 +32,5 @@ std::wstring PartPathFor(const std::wstring& target, unsigned attempt) {
   part.replace(start, replaced, 1, marker);
   return part;
 }
+
+}  // namespace installer

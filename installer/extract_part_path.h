@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace installer {
+
 // Where the extractor writes a file before moving it over its target.
 //
 // A file is written whole under a temporary ("part") name and renamed onto
@@ -31,10 +33,12 @@
 
 constexpr unsigned kPartPathAttempts = 16;
 
-// The part path of |target| for try number |attempt| (0 first). |target| is
+// The part path of `target` for try number `attempt` (0 first). `target` is
 // a full path; its file name is the text after the last "\" or "/". The
-// result is never longer than |target|, lies in the same folder, differs
-// from |target| and from the results of the other attempts. Empty when
-// |target| has no file name or |attempt| >= kPartPathAttempts. Pure; any
+// result is never longer than `target`, lies in the same folder, differs
+// from `target` and from the results of the other attempts. Empty when
+// `target` has no file name or `attempt` >= kPartPathAttempts. Pure; any
 // thread.
 std::wstring PartPathFor(const std::wstring& target, unsigned attempt);
+
+}  // namespace installer

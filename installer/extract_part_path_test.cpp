@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+namespace installer {
+
 namespace {
 
 std::wstring FolderOf(const std::wstring& path) {
@@ -81,3 +83,5 @@ TEST(PartPathTest, Table) {
 }
 
 }  // namespace
+
+}  // namespace installer

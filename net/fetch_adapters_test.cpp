@@ -9,11 +9,11 @@
 #include "net/fetch_url.h"
 #include "net/reserve_file.h"
 #include "net/test_break_point.h"
-#include "net/testing/test_loops.h"
-#include "net/testing/test_server.h"
 #include "net/upload_by_get.h"
 #include "net/upload_by_post.h"
 #include "net/upload_error_by_get.h"
+#include "testing/test_loops.h"
+#include "testing/test_server.h"
 
 namespace net {
 namespace {

@@ -29,7 +29,7 @@ std::string RangeHeader(DWORD begin, DWORD end);
 // last byte, another first byte) says nothing reliable about the file: the
 // result is false and the server counts as not serving ranges, so the
 // install pack comes as a single stream. The size is never guessed from
-// request_begin + content_length.
+// `request_begin + content_length`.
 bool ParseRangeAnswer(const std::wstring& content_range, DWORD request_begin,
                       DWORD content_length, DWORD* whole_size);
 

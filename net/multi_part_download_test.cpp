@@ -5,8 +5,8 @@
 
 #include "base/bind.h"
 #include "gtest/gtest.h"
-#include "net/testing/test_loops.h"
-#include "net/testing/test_server.h"
+#include "testing/test_loops.h"
+#include "testing/test_server.h"
 
 namespace net {
 namespace {

@@ -38,7 +38,7 @@ struct ByteRange {
 std::array<ByteRange, kPartCount> SplitIntoParts(DWORD size);
 
 // Fraction of the whole file that a range has written itself:
-// (position - progress_base) / whole_size. The divisor is the whole file, so
+// `(position - progress_base) / whole_size`. The divisor is the whole file, so
 // the shares of parallel parts add up. 0 when the divisor is 0.
 double RangeShare(DWORD position, DWORD progress_base, uint64_t whole_size);
 
@@ -47,7 +47,7 @@ double RangeShare(DWORD position, DWORD progress_base, uint64_t whole_size);
 DWORD PartRetryDelayMs(uint32_t random);
 
 // Whether a download is slow: more than 25 whole minutes since the start
-// ((elapsed_ms / 60000) > 25) and less than 35 % done.
+// (`(elapsed_ms / 60000) > 25`) and less than 35 % done.
 bool IsSlowDownload(DWORD elapsed_ms, float overall_progress);
 
 // Counts progress reports shared by all parts: only every fourth one (the

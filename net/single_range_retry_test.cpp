@@ -10,8 +10,8 @@
 #include "net/break_point_fetch_rc_pack.h"
 #include "net/multi_part_rules.h"
 #include "net/reserve_file.h"
-#include "net/testing/test_loops.h"
-#include "net/testing/test_server.h"
+#include "testing/test_loops.h"
+#include "testing/test_server.h"
 
 namespace net {
 namespace {

@@ -8,8 +8,8 @@
 #include "gtest/gtest.h"
 #include "net/http_transfer.h"
 #include "net/reserve_file.h"
-#include "net/testing/test_loops.h"
-#include "net/testing/test_server.h"
+#include "testing/test_loops.h"
+#include "testing/test_server.h"
 
 namespace net {
 namespace {

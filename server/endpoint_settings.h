@@ -36,7 +36,7 @@ const Credential& CredentialForLanguage(const EndpointSettings& settings,
                                         int language_index);
 
 // Splits "name:port" into its parts; a host without a port gets
-// |default_port|. Returns false (and leaves the outputs alone) when the
+// `default_port`. Returns false (and leaves the outputs alone) when the
 // port is not a number from 1 to 65535.
 bool SplitHostPort(const std::string& host, unsigned short default_port,
                    std::string* name, unsigned short* port);

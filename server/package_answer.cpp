@@ -23,7 +23,7 @@ const char* const kGameCenterDataMembers[] = {
     "activityName", "installApkUrl", "packageUrl",
 };
 
-// Parses |text| into an object value with the reader's default features.
+// Parses `text` into an object value with the reader's default features.
 // The reader throws where it gives up instead of failing (more than 1000
 // levels of nesting), and any copy of the server's text may run out of
 // memory: the callers catch both, so such an answer is simply not JSON.
@@ -36,7 +36,7 @@ bool ParseObject(const std::string& text, Json::Value* root) {
   return root->isObject();
 }
 
-// Copies the string members of |object| whose names are in |names|.
+// Copies the string members of `object` whose names are in `names`.
 template <size_t N>
 void CollectStrings(const Json::Value& object, const char* const (&names)[N],
                     JsonStrings* members) {
@@ -160,11 +160,11 @@ GameCenterParams::GameCenterParams(const JsonStrings& members)
 
 void GameCenterParams::ApplyTo(std::wstring* launch_params) const {
   if (const std::string* value = Find(members_, "activityName"))
-    *launch_params = L"-activityName:" + AnsiToWide(*value) + L" ";
+    *launch_params = L"-activityName:" + util::AnsiToWide(*value) + L" ";
   if (const std::string* value = Find(members_, "installApkUrl"))
-    *launch_params += L"-installApkUrl:" + AnsiToWide(*value) + L" ";
+    *launch_params += L"-installApkUrl:" + util::AnsiToWide(*value) + L" ";
   if (const std::string* value = Find(members_, "packageUrl"))
-    *launch_params += L"-packageUrl:" + AnsiToWide(*value);
+    *launch_params += L"-packageUrl:" + util::AnsiToWide(*value);
 }
 
 }  // namespace server

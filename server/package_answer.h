@@ -36,10 +36,10 @@ enum class PackageRule {
   kDownloadUrl,  // "downloadUrl" absent, empty or without "http"
 };
 
-// Reads the string members of a package answer into |members| (the listed
+// Reads the string members of a package answer into `members` (the listed
 // names only; the map is expected empty). False when the text is empty,
 // starts with a zero byte, does not parse or is not a JSON object;
-// |members| is then left empty.
+// `members` is then left empty.
 bool ParseQueryJson(const std::string& text, JsonStrings* members);
 
 // Applies the member rules in order: "errNo", "retMsg", "fileSize",
@@ -51,14 +51,14 @@ int MessageForRule(PackageRule rule);
 
 // Stores the members of an accepted answer: "downloadUrl" and "fileSize"
 // always, the optional members only when present. Absent members leave
-// |strings| alone, and so do these, which count as absent:
+// `strings` alone, and so do these, which count as absent:
 // - "rcFileSize" that is not a usable size (ParsePackSize): then
 //   "rcDownloadUrl" is not stored either, so there is no resource pack;
 // - "dirName" that is not one plain folder name once converted from UTF-8
 //   to the ANSI code page (StoredFolderName): the default name applies.
 void StorePackageMembers(const JsonStrings& members, PackageStrings* strings);
 
-// Parse + rules in one step; fills |strings| only when accepted.
+// Parse + rules in one step; fills `strings` only when accepted.
 PackageRule JudgePackageAnswer(const std::string& text,
                                PackageStrings* strings);
 
@@ -72,7 +72,7 @@ class GameCenterParams {
  public:
   explicit GameCenterParams(const JsonStrings& members);
 
-  // "-activityName:" + value + " " replaces |launch_params|;
+  // "-activityName:" + value + " " replaces `launch_params`;
   // "-installApkUrl:" + value + " " and "-packageUrl:" + value are
   // appended. Values are converted from the ANSI code page.
   void ApplyTo(std::wstring* launch_params) const;

@@ -6,9 +6,9 @@
 #include "server/server_urls.h"
 #include "simlog/log.h"
 
-CPackageQuery::CPackageQuery(Delegate* delegate, CServerUrls* urls,
-                             const std::string& version,
-                             PackageStrings* strings)
+PackageQuery::PackageQuery(Delegate* delegate, ServerUrls* urls,
+                           const std::string& version,
+                           PackageStrings* strings)
     : delegate_(delegate),
       urls_(urls),
       version_(version),
@@ -16,20 +16,20 @@ CPackageQuery::CPackageQuery(Delegate* delegate, CServerUrls* urls,
       fetch_url_(std::string(), this),
       weak_factory_(this) {}
 
-CPackageQuery::~CPackageQuery() = default;
+PackageQuery::~PackageQuery() = default;
 
-void CPackageQuery::SetGameCenterQuery(const std::string& game_id,
-                                       bool file_url) {
+void PackageQuery::SetGameCenterQuery(const std::string& game_id,
+                                      bool file_url) {
   game_id_ = game_id;
   file_url_ = file_url;
 }
 
-std::string CPackageQuery::BuildQueryUrl() {
+std::string PackageQuery::BuildQueryUrl() {
   urls_->query_url = urls_->GetInforUrl() + "&version=" + version_;
   return urls_->query_url;
 }
 
-void CPackageQuery::StartQueryJson() {
+void PackageQuery::StartQueryJson() {
   QIV_DLOG("start to query json");
   const std::string url = BuildQueryUrl();
   fetch_url_.fetcher->set_url(url);
@@ -37,27 +37,27 @@ void CPackageQuery::StartQueryJson() {
   QIV_DLOG("testURL:%s", url.c_str());
 }
 
-void CPackageQuery::RetryQueryJson() {
+void PackageQuery::RetryQueryJson() {
   if (closing_)
     return;
   fetch_url_.ReplaceFetcher(net::FetchRequest(BuildQueryUrl()));
   fetch_url_.fetcher->Start();
 }
 
-void CPackageQuery::Close() {
+void PackageQuery::Close() {
   closing_ = true;
   fetch_url_.DetachFetcher();
   weak_factory_.InvalidateWeakPtrs();
 }
 
-void CPackageQuery::OnFetchUrlComplete(std::string response) {
+void PackageQuery::OnFetchUrlComplete(std::string response) {
   if (query_mode_ == 0)
     OnPackageAnswer(response);
   else
     OnGameCenterAnswer(response);
 }
 
-void CPackageQuery::OnPackageAnswer(const std::string& response) {
+void PackageQuery::OnPackageAnswer(const std::string& response) {
   if (response.empty()) {
     // The transfer failed or the server sent nothing: ask again shortly.
     QIV_LOG(true, "Query Json Failed");
@@ -65,7 +65,7 @@ void CPackageQuery::OnPackageAnswer(const std::string& response) {
     fetch_url_.DetachFetcher();
     g_ui_loop->PostDelayedTask(
         fastdelegate::Bind(weak_factory_.GetWeakPtr(),
-                           &CPackageQuery::RetryQueryJson),
+                           &PackageQuery::RetryQueryJson),
         kRetryDelayUs);
     return;
   }
@@ -88,7 +88,7 @@ void CPackageQuery::OnPackageAnswer(const std::string& response) {
     StartGameCenterQuery();
 }
 
-void CPackageQuery::StartGameCenterQuery() {
+void PackageQuery::StartGameCenterQuery() {
   query_mode_ = 1;
   const std::string url = urls_->endpoints().game_center_url + game_id_;
   QIV_DLOG("电脑版， queryurl=%s", url.c_str());
@@ -96,7 +96,7 @@ void CPackageQuery::StartGameCenterQuery() {
   fetch_url_.fetcher->Start();
 }
 
-void CPackageQuery::OnGameCenterAnswer(const std::string& response) {
+void PackageQuery::OnGameCenterAnswer(const std::string& response) {
   QIV_DLOG("游戏中心返回%s", response.c_str());
   if (response.empty()) {
     QIV_LOG(true, "Game center query failed");

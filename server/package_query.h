@@ -1,6 +1,6 @@
 #pragma once
 
-// CPackageQuery: asks the product server which package to fetch ("infor?")
+// PackageQuery: asks the product server which package to fetch ("infor?")
 // and, for an installer whose file name carries a game id, asks the game
 // center for the emulator's launch parameters.
 //
@@ -23,17 +23,17 @@
 #include "server/package_answer.h"
 #include "server/package_strings.h"
 
-class CServerUrls;
+class ServerUrls;
 
-class CPackageQuery : public net::FetchURLDelegate {
+class PackageQuery : public net::FetchURLDelegate {
  public:
   class Delegate {
    public:
-    // The answer passed every rule; |strings| (the package strings the
+    // The answer passed every rule; `strings` (the package strings the
     // query was given) now hold it.
     virtual void OnPackageAnswerAccepted(const PackageStrings& strings) = 0;
     // The server answered but the answer failed a rule: show the message
-    // of |message_index| (server::kMsgServerError or kMsgLatestInstaller)
+    // of `message_index` (server::kMsgServerError or kMsgLatestInstaller)
     // and end the installer. No retry follows.
     virtual void OnPackageAnswerFatal(int message_index) = 0;
     // The game-center answer was read; apply it to the launch parameters
@@ -49,18 +49,18 @@ class CPackageQuery : public net::FetchURLDelegate {
   // Delay before a failed package query is sent again, in microseconds.
   static constexpr int64_t kRetryDelayUs = 1000000;
 
-  // None of the pointers is owned; all must outlive the query. |urls| gives
-  // the endpoints and signatures and keeps the last query URL; |version|
+  // None of the pointers is owned; all must outlive the query. `urls` gives
+  // the endpoints and signatures and keeps the last query URL; `version`
   // is the installer's own file version ("%d.%d.%d.%d"); the accepted
-  // answer is stored into |strings| (normally g_package).
-  CPackageQuery(Delegate* delegate, CServerUrls* urls,
-                const std::string& version, PackageStrings* strings);
-  CPackageQuery(const CPackageQuery&) = delete;
-  CPackageQuery& operator=(const CPackageQuery&) = delete;
-  ~CPackageQuery() override;
+  // answer is stored into `strings` (normally g_package).
+  PackageQuery(Delegate* delegate, ServerUrls* urls,
+               const std::string& version, PackageStrings* strings);
+  PackageQuery(const PackageQuery&) = delete;
+  PackageQuery& operator=(const PackageQuery&) = delete;
+  ~PackageQuery() override;
 
-  // After an accepted answer, ask the game center for |game_id|, unless
-  // the id is empty or |file_url| (the "-fileurl:" switch) is set. Call
+  // After an accepted answer, ask the game center for `game_id`, unless
+  // the id is empty or `file_url` (the "-fileurl:" switch) is set. Call
   // before the answer arrives.
   void SetGameCenterQuery(const std::string& game_id, bool file_url);
 
@@ -90,7 +90,7 @@ class CPackageQuery : public net::FetchURLDelegate {
   void StartGameCenterQuery();
 
   Delegate* delegate_;
-  CServerUrls* urls_;
+  ServerUrls* urls_;
   std::string version_;
   PackageStrings* strings_;
   std::string game_id_;
@@ -99,5 +99,5 @@ class CPackageQuery : public net::FetchURLDelegate {
   int query_mode_ = 0;
   int failed_queries_ = 0;
   net::CFetchUrl fetch_url_;
-  base::WeakPtrFactory<CPackageQuery> weak_factory_;
+  base::WeakPtrFactory<PackageQuery> weak_factory_;
 };

@@ -12,9 +12,9 @@
 
 #include "base/bind.h"
 #include "installer/util/string_conv.h"
-#include "net/testing/test_loops.h"
-#include "server/product_server_fixture.h"
 #include "server/server_urls.h"
+#include "testing/product_server_fixture.h"
+#include "testing/test_loops.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using server_testing::RecordedRequestsTo;
 
 const char kInfor[] = "/api/token/file/v1_0/infor?";
 
-class RecordingDelegate : public CPackageQuery::Delegate {
+class RecordingDelegate : public PackageQuery::Delegate {
  public:
   void OnPackageAnswerAccepted(const PackageStrings& strings) override {
     ++accepted;
@@ -76,10 +76,10 @@ class PackageQueryTest : public ::testing::Test {
     settings.test_web_host = server_testing::ProductServerHost();
     urls_.SetEndpointSettings(settings);
     urls_.Init(false, 6);
-    query_.reset(new CPackageQuery(&delegate_, &urls_, "3.5.1.0", &strings_));
+    query_.reset(new PackageQuery(&delegate_, &urls_, "3.5.1.0", &strings_));
   }
 
-  // Runs the query under |scenario| until the delegate hears of it.
+  // Runs the query under `scenario` until the delegate hears of it.
   void RunQuery(const std::string& scenario) {
     ASSERT_TRUE(server_testing::SetScenario(scenario)) << scenario;
     query_->StartQueryJson();
@@ -88,10 +88,10 @@ class PackageQueryTest : public ::testing::Test {
   }
 
   net::TestLoops loops_;
-  CServerUrls urls_;
+  ServerUrls urls_;
   PackageStrings strings_;
   RecordingDelegate delegate_;
-  std::unique_ptr<CPackageQuery> query_;
+  std::unique_ptr<PackageQuery> query_;
 };
 
 TEST_F(PackageQueryTest, GoodAnswerFillsThePackageStrings) {
@@ -140,7 +140,7 @@ TEST_F(PackageQueryTest, AnswersThatFailARuleAreFatal) {
   };
   for (const auto& c : cases) {
     delegate_ = RecordingDelegate();
-    query_.reset(new CPackageQuery(&delegate_, &urls_, "3.5.1.0", &strings_));
+    query_.reset(new PackageQuery(&delegate_, &urls_, "3.5.1.0", &strings_));
     RunQuery(c.scenario);
     EXPECT_EQ(1, delegate_.fatal) << c.scenario;
     EXPECT_EQ(0, delegate_.accepted) << c.scenario;
@@ -181,7 +181,7 @@ TEST_F(PackageQueryTest, CloseWhileTheRetryWaitsSendsNoFurtherQuery) {
   // Runs the loop past the moment the retry was due.
   bool passed = false;
   g_ui_loop->PostDelayedTask(fastdelegate::Bind(&SetFlag, &passed),
-                             CPackageQuery::kRetryDelayUs + 500000);
+                             PackageQuery::kRetryDelayUs + 500000);
   ASSERT_TRUE(loops_.RunUntil([&] { return passed; }));
   loops_.Flush();
   // A retry would have signed a new URL.
@@ -196,7 +196,7 @@ TEST_F(PackageQueryTest, GameCenterAnswerGivesLaunchParams) {
   ASSERT_TRUE(loops_.RunUntil([this] { return delegate_.game_center > 0; }));
   EXPECT_EQ(1, query_->query_mode());
   const std::wstring base =
-      AnsiToWide("http://" + server_testing::ProductServerHost());
+      util::AnsiToWide("http://" + server_testing::ProductServerHost());
   EXPECT_EQ(L"-activityName:com.qiv.game1234.MainActivity "
             L"-installApkUrl:" + base + L"/files/game1234.apk "
             L"-packageUrl:com.qiv.game1234",
@@ -206,11 +206,11 @@ TEST_F(PackageQueryTest, GameCenterAnswerGivesLaunchParams) {
 
 // Counts the answers the query has handled, so that a test can wait for an
 // answer that changes nothing.
-class CountingQuery : public CPackageQuery {
+class CountingQuery : public PackageQuery {
  public:
-  using CPackageQuery::CPackageQuery;
+  using PackageQuery::PackageQuery;
   void OnFetchUrlComplete(std::string response) override {
-    CPackageQuery::OnFetchUrlComplete(response);
+    PackageQuery::OnFetchUrlComplete(response);
     ++answers;
   }
   int answers = 0;

@@ -78,14 +78,14 @@ bool IsPlainFileName(const std::wstring& name) {
 std::string StoredFolderName(const std::string& utf8, unsigned code_page) {
   // Judged as text, before the code page gets a say: a double-byte code
   // page may hold "\" as the second byte of a character.
-  const std::wstring wide = Utf8ToWide(utf8);
+  const std::wstring wide = util::Utf8ToWide(utf8);
   if (!IsPlainFileName(wide))
     return std::string();
   // A character the code page lacks turns into "?" or into a look-alike
   // ("/" for the full-width solidus): only an exact round trip is the name
   // the server meant.
-  const std::string narrow = WideToCodePage(wide, code_page);
-  if (narrow.empty() || CodePageToWide(narrow, code_page) != wide)
+  const std::string narrow = util::WideToCodePage(wide, code_page);
+  if (narrow.empty() || util::CodePageToWide(narrow, code_page) != wide)
     return std::string();
   return narrow;
 }

@@ -16,7 +16,7 @@ namespace server {
 // A pack size as the download uses it: decimal digits only (no sign, no
 // blanks, at least one digit) whose value fits in 32 bits. All bits set
 // (4294967295) is refused too: it is what strtoul answers on overflow,
-// which the download takes as failure. On true, stores the value in |size|
+// which the download takes as failure. On true, stores the value in `size`
 // when it is not null.
 bool ParsePackSize(const std::string& text, uint32_t* size);
 
@@ -27,9 +27,9 @@ bool ParsePackSize(const std::string& text, uint32_t* size);
 // with an extension).
 bool IsPlainFileName(const std::wstring& name);
 
-// The "dirName" of a package answer as it is stored: |utf8| converted to
-// the code page |code_page| (CP_ACP in the installer). Empty, meaning
-// "absent" (the default folder name applies), when |utf8| is not UTF-8,
+// The "dirName" of a package answer as it is stored: `utf8` converted to
+// the code page `code_page` (CP_ACP in the installer). Empty, meaning
+// "absent" (the default folder name applies), when `utf8` is not UTF-8,
 // does not survive the conversion unchanged (a Chinese name on a Western
 // system would become "??"), or is not one plain name (IsPlainFileName).
 std::string StoredFolderName(const std::string& utf8, unsigned code_page);

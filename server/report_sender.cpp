@@ -8,38 +8,38 @@
 #include "server/server_urls.h"
 #include "simlog/log.h"
 
-CReportSender::CReportSender(const CServerUrls* urls,
-                             const std::string& version)
+ReportSender::ReportSender(const ServerUrls* urls,
+                           const std::string& version)
     : urls_(urls),
       version_(version),
       upload_by_get_(std::string(), this),
       upload_error_by_get_(std::string(), this),
       upload_by_post_(std::string(), this) {}
 
-CReportSender::~CReportSender() = default;
+ReportSender::~ReportSender() = default;
 
-void CReportSender::SetTickSourceForTesting(TickSource source) {
+void ReportSender::SetTickSourceForTesting(TickSource source) {
   tick_source_ = source;
 }
 
-DWORD CReportSender::Now() const {
+DWORD ReportSender::Now() const {
   return tick_source_ ? tick_source_() : timeGetTime();
 }
 
-void CReportSender::SendStatReport(const std::string& url) {
+void ReportSender::SendStatReport(const std::string& url) {
   upload_by_get_.ReplaceFetcher(net::FetchRequest(url, net::kPingGet));
   upload_by_get_.fetcher->Start();
 }
 
-void CReportSender::SendDownloadStartReport(const PackageStrings& package) {
+void ReportSender::SendDownloadStartReport(const PackageStrings& package) {
   SendStatReport(server::BuildDownloadStartUrl(
       urls_->endpoints().loadstart_url, urls_->GetSignedParams(),
       package.downloadUrl, package.rcDownloadUrl, package.rcFileSize,
       version_));
 }
 
-void CReportSender::SendDownloadTimeReport(DWORD* download_start_time,
-                                           DWORD total_bytes) {
+void ReportSender::SendDownloadTimeReport(DWORD* download_start_time,
+                                          DWORD total_bytes) {
   const server::DownloadTiming timing =
       server::ComputeDownloadTiming(Now(), *download_start_time, total_bytes);
   QIV_DLOG("download times:%u", timing.elapsed_ms / 1000);
@@ -50,16 +50,16 @@ void CReportSender::SendDownloadTimeReport(DWORD* download_start_time,
                                               version_));
 }
 
-void CReportSender::SendInstalledReport(DWORD* extract_start_time) {
+void ReportSender::SendInstalledReport(DWORD* extract_start_time) {
   *extract_start_time = (Now() - *extract_start_time) / 1000;
   SendStatReport(server::BuildInstalledUrl(urls_->endpoints().installed_url,
                                            urls_->GetSignedParams(),
                                            *extract_start_time, version_));
 }
 
-void CReportSender::SendCancelReport(DWORD download_start_time,
-                                     float overall_progress,
-                                     const std::string& file_size) {
+void ReportSender::SendCancelReport(DWORD download_start_time,
+                                    float overall_progress,
+                                    const std::string& file_size) {
   const DWORD elapsed_ms = Now() - download_start_time;
   QIV_LOG(true, "download cancel time_downloaded::%u",
           static_cast<unsigned>(elapsed_ms));
@@ -69,7 +69,7 @@ void CReportSender::SendCancelReport(DWORD download_start_time,
       version_));
 }
 
-void CReportSender::SendErrorReport(const std::string& error_kind) {
+void ReportSender::SendErrorReport(const std::string& error_kind) {
   const std::string url =
       server::BuildErrorUrl(urls_->endpoints().diagnose_url,
                             urls_->GetSignedParams(), error_kind, version_);
@@ -78,7 +78,7 @@ void CReportSender::SendErrorReport(const std::string& error_kind) {
   upload_error_by_get_.fetcher->Start();
 }
 
-void CReportSender::SendSlowDownloadLog(const std::string& percent) {
+void ReportSender::SendSlowDownloadLog(const std::string& percent) {
   // The production API host may name a port (tests point it at a loopback
   // server); without one the POST goes to port 80.
   std::string host = urls_->endpoints().log_post_host;
@@ -88,24 +88,24 @@ void CReportSender::SendSlowDownloadLog(const std::string& percent) {
     return;
   }
   net::URLFetcher* fetcher = upload_by_post_.fetcher.get();
-  fetcher->set_post(AnsiToWide(host), AnsiToWide(server::kLogPostObject),
+  fetcher->set_post(util::AnsiToWide(host), util::AnsiToWide(server::kLogPostObject),
                     server::BuildSlowDownloadBody(urls_->GetSignedParams(),
                                                   percent));
   fetcher->set_post_port(port);
   fetcher->Start();
 }
 
-void CReportSender::DetachAll() {
+void ReportSender::DetachAll() {
   upload_by_get_.DetachFetcher();
   upload_error_by_get_.DetachFetcher();
   upload_by_post_.DetachFetcher();
 }
 
-void CReportSender::OnUpLoadByGetComplete(bool ok) {
+void ReportSender::OnUpLoadByGetComplete(bool ok) {
   if (ok)
     QIV_DLOG("UpLoadByGet Successful");
 }
 
-void CReportSender::OnUpLoadErrorByGetComplete(bool /*ok*/) {}
+void ReportSender::OnUpLoadErrorByGetComplete(bool /*ok*/) {}
 
-void CReportSender::OnPostDataServerComplete(bool /*ok*/) {}
+void ReportSender::OnPostDataServerComplete(bool /*ok*/) {}

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "net/testing/test_loops.h"
-#include "server/product_server_fixture.h"
 #include "server/report_urls.h"
 #include "server/server_urls.h"
+#include "testing/product_server_fixture.h"
+#include "testing/test_loops.h"
 
 namespace {
 
@@ -36,11 +36,11 @@ class ReportSenderTest : public ::testing::Test {
     urls_.SetMacReader(&FixedMac);
     urls_.SetClock(&FixedClock);
     urls_.Init(false, 6);
-    sender_.reset(new CReportSender(&urls_, "3.5.1.0"));
+    sender_.reset(new ReportSender(&urls_, "3.5.1.0"));
     sender_->SetTickSourceForTesting(&FixedTicks);
   }
 
-  // Waits for the next request to |endpoint| and returns its record.
+  // Waits for the next request to `endpoint` and returns its record.
   Json::Value NextRequest(const std::string& endpoint) {
     const std::string prefix = kApi + endpoint;
     const size_t before = RecordedRequestsTo(prefix).size();
@@ -58,8 +58,8 @@ class ReportSenderTest : public ::testing::Test {
 
   net::TestLoops loops_;
   server::EndpointSettings settings_;
-  CServerUrls urls_;
-  std::unique_ptr<CReportSender> sender_;
+  ServerUrls urls_;
+  std::unique_ptr<ReportSender> sender_;
 };
 
 TEST_F(ReportSenderTest, EveryGetReportArrivesWithItsLayout) {

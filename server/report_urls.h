@@ -43,7 +43,7 @@ std::string BuildInstalledUrl(const std::string& installed_url,
                               uint32_t elapsed_seconds,
                               const std::string& version);
 
-// Bytes written so far: |overall_progress| (sum of the parts' fractions;
+// Bytes written so far: `overall_progress` (sum of the parts' fractions;
 // 0 after a single-stream download) times the pack size, "%.0f".
 std::string FormatDownloadedBytes(float overall_progress,
                                   const std::string& file_size);
@@ -60,7 +60,7 @@ std::string BuildErrorUrl(const std::string& diagnose_url,
                           const std::string& error_kind,
                           const std::string& version);
 
-// 100 x |overall_progress| as a whole number, "%.0f".
+// 100 x `overall_progress` as a whole number, "%.0f".
 std::string FormatSlowDownloadPercent(float overall_progress);
 
 // Form body of the slow-download POST.

@@ -30,7 +30,7 @@ struct ServerEndpoints {
   std::string log_post_host;
 };
 
-// Path of the slow-download POST on |log_post_host|.
+// Path of the slow-download POST on `log_post_host`.
 extern const char kLogPostObject[];
 
 // The MAC text itself, or kFallbackMacAddress when it is empty.

@@ -13,34 +13,34 @@ int64_t CalendarSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
-CServerUrls::CServerUrls() : settings_(server::DeployedEndpointSettings()) {}
+ServerUrls::ServerUrls() : settings_(server::DeployedEndpointSettings()) {}
 
-void CServerUrls::SetEndpointSettings(
+void ServerUrls::SetEndpointSettings(
     const server::EndpointSettings& settings) {
   settings_ = settings;
 }
 
-void CServerUrls::SetMacReader(MacReader reader) { mac_reader_ = reader; }
+void ServerUrls::SetMacReader(MacReader reader) { mac_reader_ = reader; }
 
-void CServerUrls::SetClock(Clock clock) { clock_ = clock; }
+void ServerUrls::SetClock(Clock clock) { clock_ = clock; }
 
-void CServerUrls::Init(bool external_servers, int language_index) {
-  const std::string mac = mac_reader_ ? mac_reader_() : GetMacAddress();
+void ServerUrls::Init(bool external_servers, int language_index) {
+  const std::string mac = mac_reader_ ? mac_reader_() : util::GetMacAddress();
   endpoints_ = server::BuildServerEndpoints(settings_, external_servers,
                                             language_index, mac);
 }
 
-std::string CServerUrls::GetSignedParams() const {
+std::string ServerUrls::GetSignedParams() const {
   const std::string timestamp =
       server::FormatTimestamp(clock_ ? clock_() : CalendarSeconds());
-  const std::string sign = Md5Hex(server::BuildSignatureInput(
+  const std::string sign = util::Md5Hex(server::BuildSignatureInput(
       endpoints_.access_token, endpoints_.access_secret,
       endpoints_.mac_address, timestamp));
   return server::BuildSignedParams(endpoints_.access_token,
                                    endpoints_.mac_address,
-                                   GetWindowsVersionName(), timestamp, sign);
+                                   util::GetWindowsVersionName(), timestamp, sign);
 }
 
-std::string CServerUrls::GetInforUrl() const {
+std::string ServerUrls::GetInforUrl() const {
   return endpoints_.infor_url + GetSignedParams();
 }

@@ -19,16 +19,16 @@
 #include "server/endpoint_settings.h"
 #include "server/server_endpoints.h"
 
-class CServerUrls {
+class ServerUrls {
  public:
   // Seconds since 1970-01-01 UTC.
   typedef int64_t (*Clock)();
   // The MAC text; empty when no adapter qualifies.
   typedef std::string (*MacReader)();
 
-  CServerUrls();
-  CServerUrls(const CServerUrls&) = delete;
-  CServerUrls& operator=(const CServerUrls&) = delete;
+  ServerUrls();
+  ServerUrls(const ServerUrls&) = delete;
+  ServerUrls& operator=(const ServerUrls&) = delete;
 
   // Seams, main thread, before Init. Null restores the real source.
   void SetEndpointSettings(const server::EndpointSettings& settings);

@@ -18,7 +18,7 @@ class ServerUrlsTest : public ::testing::Test {
     urls_.SetMacReader(&FixedMac);
     urls_.SetClock(&FixedClock);
   }
-  CServerUrls urls_;
+  ServerUrls urls_;
 };
 
 // The default pair of the deployment data; the expected signs are MD5s of
@@ -28,7 +28,7 @@ TEST_F(ServerUrlsTest, SignedParamsForFixedMacAndClock) {
   const std::string params = urls_.GetSignedParams();
   EXPECT_EQ("accessToken=5ff20233adc2fa4e9bc123fa37be3013"
             "&macAddress=00:1A:2B:3C:4D:5E&playerVersion=0.2&platform=" +
-                GetWindowsVersionName() +
+                util::GetWindowsVersionName() +
                 "&timestamp=1700000000&reservedField=[]"
                 "&sign=82924e4423b5ef51e8fb9915111cefb2",
             params);

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "server/product_server_fixture.h"
 #include "server/server_urls.h"
+#include "testing/product_server_fixture.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class SignedRequestTest : public ::testing::Test {
     urls_.SetEndpointSettings(settings);
     urls_.SetMacReader(&FixedMac);
   }
-  CServerUrls urls_;
+  ServerUrls urls_;
 };
 
 TEST_F(SignedRequestTest, ServerAcceptsOurSignatureAndRefusesTampering) {

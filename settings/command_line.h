@@ -22,7 +22,7 @@ struct CommandLineFlags {
   bool file_url = false;
 };
 
-// Pure. Applies args[1..] (args[0] is the program) to *flags.
+// Pure. Applies args[1..] (args[0] is the program) to `*flags`.
 void ApplyCommandLineArguments(const std::vector<std::wstring>& args, CommandLineFlags* flags);
 
 // The process's arguments, split by CommandLineToArgvW.

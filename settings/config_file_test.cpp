@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "installer/util/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace {
 

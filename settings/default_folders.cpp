@@ -20,14 +20,14 @@ std::string PackFolderFor(const std::string& local_appdata_ansi) {
 
 void InitDefaultFolders() {
   StartupSettings& settings = CGlobal::mutable_startup();
-  int code = GetWindowsVersionCode();
+  int code = util::GetWindowsVersionCode();
   // Only read where it is used: XP keeps "C:\Program Files".
-  std::wstring roaming = code > 6 ? GetSpecialFolderPath(CSIDL_APPDATA, false) : std::wstring();
+  std::wstring roaming = code > 6 ? util::GetSpecialFolderPath(CSIDL_APPDATA, false) : std::wstring();
   settings.default_root = DefaultRootFolderFor(code, roaming);
-  settings.local_appdata = GetSpecialFolderPath(CSIDL_LOCAL_APPDATA, false);
-  settings.pack_folder = PackFolderFor(WideToAnsi(settings.local_appdata));
+  settings.local_appdata = util::GetSpecialFolderPath(CSIDL_LOCAL_APPDATA, false);
+  settings.pack_folder = PackFolderFor(util::WideToAnsi(settings.local_appdata));
   // Everything before the last separator: "...\Qiv" but not the pack folder.
-  CreateParentFolders(AnsiToWide(settings.pack_folder).c_str());
+  util::CreateParentFolders(util::AnsiToWide(settings.pack_folder).c_str());
 }
 
 }  // namespace settings

@@ -35,12 +35,10 @@ TEST(DefaultFoldersTest, InitCreatesOnlyTheParents) {
   const StartupSettings saved = CGlobal::startup();
   InitDefaultFolders();
   const StartupSettings& s = CGlobal::startup();
-  EXPECT_EQ(GetSpecialFolderPath(CSIDL_APPDATA, false), s.default_root);
-  EXPECT_EQ(GetSpecialFolderPath(CSIDL_LOCAL_APPDATA, false), s.local_appdata);
-  EXPECT_EQ(WideToAnsi(s.local_appdata) + "\\Qiv\\KalmorInstallPack", s.pack_folder);
-  DWORD parent = GetFileAttributesW((s.local_appdata + L"\\Qiv").c_str());
-  EXPECT_NE(INVALID_FILE_ATTRIBUTES, parent);
-  EXPECT_TRUE(parent & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(util::GetSpecialFolderPath(CSIDL_APPDATA, false), s.default_root);
+  EXPECT_EQ(util::GetSpecialFolderPath(CSIDL_LOCAL_APPDATA, false), s.local_appdata);
+  EXPECT_EQ(util::WideToAnsi(s.local_appdata) + "\\Qiv\\KalmorInstallPack", s.pack_folder);
+  EXPECT_TRUE(util::IsExistingFolder(s.local_appdata + L"\\Qiv"));
   CGlobal::mutable_startup() = saved;
 }
 

@@ -18,7 +18,7 @@
 
 #include <string>
 
-class CServerUrls;
+class ServerUrls;
 
 struct StartupSettings {
   bool debug = false;             // "-debug" or the environment variable
@@ -68,7 +68,7 @@ class CGlobal {
   // the package query reads and rebuilds.
   static void SetQueryUrl(const std::string& url);
   // The endpoint table, the query URL member and the test seams.
-  static CServerUrls& server_urls();
+  static ServerUrls& server_urls();
 
  private:
   static StartupSettings startup_;

@@ -1,12 +1,12 @@
-// CGlobal's endpoint members: the process's one CServerUrls.
+// CGlobal's endpoint members: the process's one ServerUrls.
 
 #include "settings/global.h"
 #include "server/server_urls.h"
 
-CServerUrls& CGlobal::server_urls() {
+ServerUrls& CGlobal::server_urls() {
   // Built on first use, so that its construction never depends on the
   // order of static initialisation across files.
-  static CServerUrls urls;
+  static ServerUrls urls;
   return urls;
 }
 

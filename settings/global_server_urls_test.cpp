@@ -1,4 +1,4 @@
-// CGlobal's endpoint members forward to its one CServerUrls, fed by the
+// CGlobal's endpoint members forward to its one ServerUrls, fed by the
 // start-up settings.
 #include <gtest/gtest.h>
 

@@ -18,12 +18,12 @@ std::string EditionAndVersionLine() {
   wchar_t path[MAX_PATH] = {0};
   wchar_t version[200] = {0};
   DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (length > 0 && length < MAX_PATH) GetFileVersionText(path, version, 200);
+  if (length > 0 && length < MAX_PATH) util::GetFileVersionText(path, version, 200);
   std::wstring line = std::wstring(CGlobal::external_servers() ? L"官网版" : L"内网版") +
                       L"程序启动,版本为" +
                       (CGlobal::international() ? L"国际版" : L"国内版") +
                       L"， 程序版本号：" + version;
-  return WideToAnsi(line);
+  return util::WideToAnsi(line);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include "base/message_loop.h"
 #include "base/thread.h"
 #include "installer/util/string_conv.h"
-#include "installer/util/test_folder.h"
 #include "simlog/log.h"
 #include "simlog/log_assist.h"
+#include "testing/test_folder.h"
 
 namespace settings {
 namespace {
@@ -21,7 +21,7 @@ TEST(StartupTest, StartupLinesAreWrittenOnceTheLoopRuns) {
   TestFolder folder;
   const StartupSettings saved = CGlobal::startup();
   StartupSettings& settings = CGlobal::mutable_startup();
-  settings.pack_folder = WideToAnsi(folder.Child(L"KalmorInstallPack"));
+  settings.pack_folder = util::WideToAnsi(folder.Child(L"KalmorInstallPack"));
   settings.lang_id = 0x0804;
   settings.chinese = 1;
   settings.debug = true;
@@ -38,14 +38,14 @@ TEST(StartupTest, StartupLinesAreWrittenOnceTheLoopRuns) {
   simlog::SetDebugLogging(false);
   CGlobal::mutable_startup() = saved;
 
-  EXPECT_EQ(WideToAnsi(folder.Child(L"KalmorInstallPack\\0.log")),
+  EXPECT_EQ(util::WideToAnsi(folder.Child(L"KalmorInstallPack\\0.log")),
             simlog::LogAssist::Instance()->log_file_path());
   std::string text = ReadTestFile(folder.Child(L"KalmorInstallPack\\0.log"));
   EXPECT_NE(std::string::npos, text.find(" downloader start:OS language:2052    1\tstartup.cpp("))
       << text;
   // No version resource in this program: the version text is empty.
   std::string version_line =
-      WideToAnsi(L"内网版程序启动,版本为国内版， 程序版本号：") + "\tstartup.cpp(";
+      util::WideToAnsi(L"内网版程序启动,版本为国内版， 程序版本号：") + "\tstartup.cpp(";
   EXPECT_NE(std::string::npos, text.find(version_line)) << text;
 }
 

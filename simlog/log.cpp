@@ -38,7 +38,7 @@ std::string LogFormat(const char* format, ...) {
   // conversion keeps the directives as they are.
   std::string ansi_format;
   if (!IsAscii(format)) {
-    ansi_format = Utf8ToAnsi(format);
+    ansi_format = util::Utf8ToAnsi(format);
     if (!ansi_format.empty()) format = ansi_format.c_str();
   }
   char buffer[2048] = {0};

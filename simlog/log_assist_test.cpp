@@ -10,8 +10,8 @@
 #include "base/message_loop.h"
 #include "base/thread.h"
 #include "installer/util/string_conv.h"
-#include "installer/util/test_folder.h"
 #include "simlog/log.h"
+#include "testing/test_folder.h"
 
 namespace simlog {
 namespace {
@@ -43,7 +43,7 @@ std::string AfterTimeStamp(const std::string& line) {
 TEST(LogAssistTest, LinesTravelFromCallersThroughTheUiLoopToTheFile) {
   base::ExitCallbacks exit_callbacks;
   TestFolder folder;
-  const std::string log_folder = WideToAnsi(folder.Child(L"KalmorInstallPack"));
+  const std::string log_folder = util::WideToAnsi(folder.Child(L"KalmorInstallPack"));
   base::MessageLoop ui_loop(base::MessageLoop::TYPE_UI);
   g_ui_loop = &ui_loop;
   SetDebugLogging(true);
@@ -76,8 +76,8 @@ TEST(LogAssistTest, LinesTravelFromCallersThroughTheUiLoopToTheFile) {
 
   const std::string path = LogAssist::Instance()->log_file_path();
   EXPECT_EQ(log_folder + "\\0.log", path);
-  std::vector<std::string> lines = Lines(ReadTestFile(AnsiToWide(path)));
-  ASSERT_EQ(5u, lines.size()) << ReadTestFile(AnsiToWide(path));
+  std::vector<std::string> lines = Lines(ReadTestFile(util::AnsiToWide(path)));
+  ASSERT_EQ(5u, lines.size()) << ReadTestFile(util::AnsiToWide(path));
   std::vector<std::string> bodies;
   for (const std::string& line : lines) {
     bodies.push_back(AfterTimeStamp(line));

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "installer/util/file_util.h"
 #include "installer/util/string_conv.h"
-#include "installer/util/test_folder.h"
 #include "simlog/log.h"
+#include "testing/test_folder.h"
 
 namespace simlog {
 namespace {
@@ -49,7 +50,7 @@ TEST(LogFileTest, ChoiceTable) {
   }
 }
 
-std::string Ansi(const std::wstring& path) { return WideToAnsi(path); }
+std::string Ansi(const std::wstring& path) { return util::WideToAnsi(path); }
 
 void SetWriteTime(const std::wstring& path, DWORD low) {
   HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
@@ -77,8 +78,8 @@ TEST(LogFileTest, RealFilesBothFullOlderIsDeletedAndReused) {
     std::wstring older_name = older == 0 ? L"0.log" : L"1.log";
     std::wstring newer_name = older == 0 ? L"1.log" : L"0.log";
     EXPECT_EQ(Ansi(folder.Child(older_name)), ChooseLogFile(Ansi(folder.path())));
-    EXPECT_FALSE(TestPathExists(folder.Child(older_name))) << older;
-    EXPECT_TRUE(TestPathExists(folder.Child(newer_name))) << older;
+    EXPECT_FALSE(util::PathExists(folder.Child(older_name))) << older;
+    EXPECT_TRUE(util::PathExists(folder.Child(newer_name))) << older;
   }
 }
 
@@ -88,7 +89,7 @@ TEST(LogFileTest, FolderIsMadeAndAFileInItsWayRemoved) {
   ASSERT_TRUE(WriteTestFile(log_folder, "not a folder"));
   SetFileAttributesW(log_folder.c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(Ansi(log_folder + L"\\0.log"), ChooseLogFile(Ansi(log_folder)));
-  EXPECT_TRUE(GetFileAttributesW(log_folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_TRUE(util::IsExistingFolder(log_folder));
   // Only one level is made: a folder whose parent is missing gives no file.
   EXPECT_EQ("", ChooseLogFile(Ansi(folder.Child(L"missing\\deeper"))));
 }

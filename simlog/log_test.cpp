@@ -11,8 +11,8 @@
 #include "base/message_loop.h"
 #include "base/thread.h"
 #include "installer/util/string_conv.h"
-#include "installer/util/test_folder.h"
 #include "simlog/log_assist.h"
+#include "testing/test_folder.h"
 
 namespace simlog {
 namespace {
@@ -20,12 +20,12 @@ namespace {
 TEST(LogEncodingTest, FormatLiteralAndAnsiArgumentsShareTheAnsiCodePage) {
   ASSERT_EQ(936u, GetACP()) << "run with LC_ALL=zh_CN.UTF-8";
   // A path in the ANSI code page, as every path argument of the log is.
-  const std::string path = WideToAnsi(L"C:\\\u6cf0\u7ef4\u6a21\u62df\u5668");
+  const std::string path = util::WideToAnsi(L"C:\\\u6cf0\u7ef4\u6a21\u62df\u5668");
   ASSERT_EQ("C:\\\xCC\xA9\xCE\xAC\xC4\xA3\xC4\xE2\xC6\xF7", path);
 
   EXPECT_EQ(L"\u670d\u52a1\u7aef\u8fd4\u56deDirName\uff1aC:\\\u6cf0\u7ef4"
             L"\u6a21\u62df\u5668",
-            AnsiToWide(LogFormat("服务端返回DirName：%s", path.c_str())));
+            util::AnsiToWide(LogFormat("服务端返回DirName：%s", path.c_str())));
   // An ASCII format leaves the ANSI argument alone too.
   EXPECT_EQ(path, LogFormat("%s", path.c_str()));
 }
@@ -34,13 +34,13 @@ TEST(LogEncodingTest, FormatLiteralAndAnsiArgumentsShareTheAnsiCodePage) {
 TEST(LogEncodingTest, ChineseLineReachesTheFileInTheAnsiCodePage) {
   base::ExitCallbacks exit_callbacks;
   TestFolder folder;
-  const std::string log_folder = WideToAnsi(folder.Child(L"log"));
+  const std::string log_folder = util::WideToAnsi(folder.Child(L"log"));
   base::MessageLoop ui_loop(base::MessageLoop::TYPE_UI);
   g_ui_loop = &ui_loop;
   SetDebugLogging(false);
 
   LogInit(log_folder);
-  const std::string path = WideToAnsi(L"C:\\\u6cf0\u7ef4");
+  const std::string path = util::WideToAnsi(L"C:\\\u6cf0\u7ef4");
   QIV_LOG(true, "自定义DirName：%s", path.c_str());
   ui_loop.PostTask(ui_loop.QuitTask());
   ui_loop.Run();
@@ -48,10 +48,10 @@ TEST(LogEncodingTest, ChineseLineReachesTheFileInTheAnsiCodePage) {
   g_ui_loop = nullptr;
 
   const std::string text =
-      ReadTestFile(AnsiToWide(LogAssist::Instance()->log_file_path()));
+      ReadTestFile(util::AnsiToWide(LogAssist::Instance()->log_file_path()));
   const std::wstring expected =
       L"\u81ea\u5b9a\u4e49DirName\uff1aC:\\\u6cf0\u7ef4\r\n";
-  const std::wstring line = AnsiToWide(text);
+  const std::wstring line = util::AnsiToWide(text);
   ASSERT_GE(line.size(), expected.size()) << text;
   EXPECT_EQ(expected, line.substr(line.size() - expected.size())) << text;
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "installer/extract_7z.h"
+#include "installer/util/file_util.h"
 
 namespace {
 
@@ -21,20 +22,10 @@ double MiB(uint64_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
 
 uint64_t UnpackedBytes(const std::wstring& folder) {
   uint64_t total = 0;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE)
-    return 0;
-  do {
-    std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..")
-      continue;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      total += UnpackedBytes(folder + L"\\" + name);
-    else
-      total += (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  util::WalkFolderTree(folder, [&total](const util::FolderTreeEntry& entry) {
+    total += entry.size;
+    return true;
+  });
   return total;
 }
 
@@ -45,7 +36,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: extract_bench <archive.7z> <destination> [--whole-blocks]\n");
     return 2;
   }
-  Extract7zOptions options;
+  installer::Extract7zOptions options;
   options.whole_blocks = argc > 3 && std::wcscmp(argv[3], L"--whole-blocks") == 0;
   CreateDirectoryW(argv[2], nullptr);
 
@@ -55,8 +46,8 @@ int wmain(int argc, wchar_t** argv) {
   LARGE_INTEGER freq, start, end;
   QueryPerformanceFrequency(&freq);
   QueryPerformanceCounter(&start);
-  Extract7zStats stats;
-  int code = Extract7z(argv[1], argv[2], options, &stats);
+  installer::Extract7zStats stats;
+  int code = installer::Extract7z(argv[1], argv[2], options, &stats);
   QueryPerformanceCounter(&end);
   if (quiet)
     std::fclose(quiet);

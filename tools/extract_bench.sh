@@ -31,6 +31,6 @@ rm -rf "$work/src"
 "$seven" l -slt "$work/pack.7z" | grep -E '^(Blocks|Method|Physical Size) ' | sort -u
 for mode in "" --whole-blocks; do
   rm -rf "$work/out"
-  "$build/wine-run" "$build/installer/extract_bench.exe" "$(winpath "$work/pack.7z")" \
+  "$build/wine-run" "$build/tools/extract_bench.exe" "$(winpath "$work/pack.7z")" \
       "$(winpath "$work/out")" $mode || true
 done

@@ -22,7 +22,7 @@
 #include "net/fetch_file.h"
 #include "net/multi_part_download.h"
 #include "net/test_break_point.h"
-#include "net/testing/test_loops.h"
+#include "testing/test_loops.h"
 
 namespace {
 

@@ -45,17 +45,17 @@ std::wstring FileNameOfUrl(const std::string& url) {
   std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
   const size_t query = name.find('?');
   if (query != std::string::npos) name.resize(query);
-  const std::wstring wide = AnsiToWide(name);
+  const std::wstring wide = util::AnsiToWide(name);
   return server::IsPlainFileName(wide) ? wide : L"install_pack.7z";
 }
 
 // Drives one installation. UI thread only, except ExtractOnFileThread.
-class DemoRun : public CPackageQuery::Delegate, public net::MultiPartDownload::Delegate {
+class DemoRun : public PackageQuery::Delegate, public net::MultiPartDownload::Delegate {
  public:
   DemoRun(std::wstring download_folder, std::wstring install_folder)
       : download_folder_(std::move(download_folder)),
         install_folder_(std::move(install_folder)),
-        version_(WideToAnsi(GetOwnFileVersion())),
+        version_(util::WideToAnsi(util::GetOwnFileVersion())),
         query_(this, &CGlobal::server_urls(), version_, &package_),
         reports_(&CGlobal::server_urls(), version_),
         download_(this) {}
@@ -68,7 +68,7 @@ class DemoRun : public CPackageQuery::Delegate, public net::MultiPartDownload::D
   int result() const { return result_; }
 
  private:
-  // CPackageQuery::Delegate
+  // PackageQuery::Delegate
   void OnPackageAnswerAccepted(const PackageStrings& strings) override {
     Say("package: downloadUrl=%s", strings.downloadUrl);
     Say("package: fileSize=%s", strings.fileSize);
@@ -115,8 +115,8 @@ class DemoRun : public CPackageQuery::Delegate, public net::MultiPartDownload::D
   // "file_thread": extraction blocks, so it never runs on the UI thread.
   static void ExtractOnFileThread(DemoRun* run, std::wstring pack, std::wstring folder) {
     int code = -1;
-    CreateDirectoryIfMissing(folder.c_str());
-    Extract7zInFolder(pack, folder, &code);
+    util::CreateDirectoryIfMissing(folder.c_str());
+    installer::Extract7zInFolder(pack, folder, &code);
     g_ui_loop->PostTask(fastdelegate::Bind(&DemoRun::OnExtracted, run, code));
   }
 
@@ -127,7 +127,7 @@ class DemoRun : public CPackageQuery::Delegate, public net::MultiPartDownload::D
       return;
     }
     run->reports_.SendInstalledReport(&run->extract_start_);
-    Say("install: %s", WideToAnsi(run->install_folder_));
+    Say("install: %s", util::WideToAnsi(run->install_folder_));
     run->Finish(0);
   }
 
@@ -143,8 +143,8 @@ class DemoRun : public CPackageQuery::Delegate, public net::MultiPartDownload::D
   std::string version_;
   PackageStrings package_;
   std::wstring pack_path_;
-  CPackageQuery query_;
-  CReportSender reports_;
+  PackageQuery query_;
+  ReportSender reports_;
   net::MultiPartDownload download_;
   DWORD extract_start_ = 0;
   int shown_tenths_ = 0;

@@ -45,7 +45,7 @@ void Print(const char* key, const std::string& value) {
   printf("%s=%s\n", key, value.c_str());
 }
 
-void PrintWide(const char* key, const std::wstring& value) { Print(key, WideToUtf8(value)); }
+void PrintWide(const char* key, const std::wstring& value) { Print(key, util::WideToUtf8(value)); }
 
 void PrintNumber(const char* key, unsigned long long value) {
   Print(key, std::to_string(value));
@@ -53,9 +53,9 @@ void PrintNumber(const char* key, unsigned long long value) {
 
 void PrintSettings() {
   const StartupSettings& s = CGlobal::startup();
-  int code = GetWindowsVersionCode();
+  int code = util::GetWindowsVersionCode();
   Print("version_code", std::to_string(code));
-  Print("version_name", GetWindowsVersionName());
+  Print("version_name", util::GetWindowsVersionName());
   char lang[16];
   snprintf(lang, sizeof(lang), "0x%04x", static_cast<unsigned>(s.lang_id));
   Print("lang_id", lang);
@@ -65,21 +65,21 @@ void PrintSettings() {
   PrintWide("program_folder", s.program_folder_name);
   PrintWide("default_root", s.default_root);
   PrintWide("local_appdata", s.local_appdata);
-  PrintWide("pack_folder", AnsiToWide(s.pack_folder));
-  std::string mac = GetMacAddress();
-  Print("mac", mac.empty() ? kFallbackMacAddress : mac);
+  PrintWide("pack_folder", util::AnsiToWide(s.pack_folder));
+  std::string mac = util::GetMacAddress();
+  Print("mac", mac.empty() ? util::kFallbackMacAddress : mac);
   unsigned long long memory_mb = 0;
-  ReadPhysicalMemoryMb(&memory_mb);
+  util::ReadPhysicalMemoryMb(&memory_mb);
   PrintNumber("memory_mb", memory_mb);
   unsigned cpu_type = 0, cpu_count = 0;
-  ReadProcessorInfo(&cpu_type, &cpu_count);
+  util::ReadProcessorInfo(&cpu_type, &cpu_count);
   PrintNumber("cpu_type", cpu_type);
   PrintNumber("cpu_count", cpu_count);
   unsigned free_mb = 0;
-  ReadFreeDiskMb(s.local_appdata, &free_mb);
+  util::ReadFreeDiskMb(s.local_appdata, &free_mb);
   PrintNumber("free_disk_mb", free_mb);
   Print("debug", s.debug ? "1" : "0");
-  PrintWide("own_version", GetOwnFileVersion());
+  PrintWide("own_version", util::GetOwnFileVersion());
   fflush(stdout);
 }
 
@@ -111,7 +111,7 @@ unsigned __stdcall QuitWhenWritersEnd(void* param) {
   return 0;
 }
 
-// _beginthreadex for |body|; the caller closes the handle. (The 32-bit
+// _beginthreadex for `body`; the caller closes the handle. (The 32-bit
 // flavour's C++ library has no std::thread.)
 HANDLE StartPlainThread(unsigned(__stdcall* body)(void*), void* param) {
   return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, body, param, 0, nullptr));
@@ -179,7 +179,7 @@ int wmain(int argc, wchar_t** argv) {
   int count = LogCountFromArguments(argc, argv);
   if (count > 0) {
     std::string log_file = RunLog(count);
-    PrintWide("log_file", AnsiToWide(log_file));
+    PrintWide("log_file", util::AnsiToWide(log_file));
   }
   base::ExitCallbacks::RunAll();
   return 0;

@@ -50,9 +50,9 @@ std::string Narrow(const std::wstring& text) {
   return out;
 }
 
-class CGalleryWindow : public uikit::CTransWindowEx {
+class GalleryWindow : public uikit::CTransWindowEx {
  public:
-  explicit CGalleryWindow(base::MessageLoop* loop) : loop_(loop) {}
+  explicit GalleryWindow(base::MessageLoop* loop) : loop_(loop) {}
 
   void SetAllProgress(float fraction) { SetProgressIn(&controls(), fraction); }
 
@@ -161,7 +161,7 @@ int wmain(int argc, wchar_t** argv) {
     loop.set_thread_name("ui_thread");
     g_ui_loop = &loop;
     {
-      CGalleryWindow window(&loop);
+      GalleryWindow window(&loop);
       if (!window.CreateFromDescriptionFile(description)) {
         std::fputs("the description could not be shown\n", stderr);
         exit_code = 1;

@@ -142,7 +142,8 @@ class CBaseElementCtl : public CWindowCtlStyle {
   virtual void OnMouseWheel(UINT keys, int delta, int x, int y);
 
   virtual void Draw(HDC dc);
-  // The layout rule for a parent going from old_w × old_h to new_w × new_h.
+  // The layout rule for a parent going from `old_w` × `old_h` to `new_w` ×
+  // `new_h`.
   virtual void Relayout(int old_w, int old_h, int new_w, int new_h);
   // Right and bottom edges included.
   virtual bool HitTest(int x, int y, int left, int top, int right, int bottom) const;

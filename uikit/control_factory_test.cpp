@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/recording_window.h"
 #include "uikit/base_element_ctl.h"
 #include "uikit/panel_ctl.h"
-#include "uikit/recording_window_for_test.h"
 
 namespace uikit {
 namespace {

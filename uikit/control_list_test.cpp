@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/recording_window.h"
 #include "uikit/button_ctl.h"
 #include "uikit/check_box_ctl.h"
 #include "uikit/link_ctl.h"
 #include "uikit/panel_ctl.h"
-#include "uikit/recording_window_for_test.h"
 #include "uikit/ui_messages.h"
 
 namespace uikit {

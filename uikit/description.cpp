@@ -31,10 +31,10 @@ constexpr DWORD kMaxDescriptionBytes = 16u * 1024u * 1024u;
 
 HMODULE DescriptionModule() { return GetModuleHandleW(nullptr); }
 
-CWindowDescription::CWindowDescription() = default;
-CWindowDescription::~CWindowDescription() = default;
+WindowDescription::WindowDescription() = default;
+WindowDescription::~WindowDescription() = default;
 
-bool CWindowDescription::LoadFromResource(HMODULE module, const wchar_t* name) {
+bool WindowDescription::LoadFromResource(HMODULE module, const wchar_t* name) {
   document_.reset();
   if (!name) return false;
   // windres stores the type upper-case ("XML"); the lookup ignores case.
@@ -48,11 +48,11 @@ bool CWindowDescription::LoadFromResource(HMODULE module, const wchar_t* name) {
   return LoadFromMemory(static_cast<const char*>(bytes), size);
 }
 
-bool CWindowDescription::LoadFromResource(const wchar_t* name) {
+bool WindowDescription::LoadFromResource(const wchar_t* name) {
   return LoadFromResource(DescriptionModule(), name);
 }
 
-bool CWindowDescription::LoadFromFile(const std::wstring& path) {
+bool WindowDescription::LoadFromFile(const std::wstring& path) {
   document_.reset();
   ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
@@ -71,7 +71,7 @@ bool CWindowDescription::LoadFromFile(const std::wstring& path) {
   return LoadFromMemory(bytes.data(), bytes.size());
 }
 
-bool CWindowDescription::LoadFromMemory(const char* bytes, size_t size) {
+bool WindowDescription::LoadFromMemory(const char* bytes, size_t size) {
   document_.reset();
   if (!bytes || size == 0) return false;
   // TinyXML reads up to a terminating zero; resource data has none.
@@ -86,11 +86,11 @@ bool CWindowDescription::LoadFromMemory(const char* bytes, size_t size) {
   return true;
 }
 
-const TiXmlElement* CWindowDescription::DocumentElement() const {
+const TiXmlElement* WindowDescription::DocumentElement() const {
   return document_ ? document_->RootElement() : nullptr;
 }
 
-const TiXmlElement* CWindowDescription::Root() const {
+const TiXmlElement* WindowDescription::Root() const {
   const TiXmlElement* root = DocumentElement();
   if (!root || root->ValueStr() != "window") return nullptr;
   return root;

@@ -1,4 +1,4 @@
-// CWindowDescription: one window description, parsed.
+// WindowDescription: one window description, parsed.
 //
 // A description is a UTF-8 XML document (with or without a byte-order mark)
 // compiled into the program as a resource of the string type "xml", looked
@@ -28,12 +28,12 @@ namespace uikit {
 // Any thread.
 HMODULE DescriptionModule();
 
-class CWindowDescription {
+class WindowDescription {
  public:
-  CWindowDescription();
-  ~CWindowDescription();
-  CWindowDescription(const CWindowDescription&) = delete;
-  CWindowDescription& operator=(const CWindowDescription&) = delete;
+  WindowDescription();
+  ~WindowDescription();
+  WindowDescription(const WindowDescription&) = delete;
+  WindowDescription& operator=(const WindowDescription&) = delete;
 
   // Each Load replaces the previous document. False when the resource or
   // file is missing or the XML does not parse; Root() is then null.

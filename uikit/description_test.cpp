@@ -11,7 +11,7 @@ namespace uikit {
 namespace {
 
 TEST(WindowDescriptionTest, LoadsResourcesWithAndWithoutByteOrderMark) {
-  CWindowDescription with_bom;
+  WindowDescription with_bom;
   ASSERT_TRUE(with_bom.LoadFromResource(L"TESTWINDOWBOM"));
   ASSERT_NE(nullptr, with_bom.Root());
   EXPECT_EQ(L"快速安装", CXmlHelper::ReadText(with_bom.Root(), "title"));
@@ -21,14 +21,14 @@ TEST(WindowDescriptionTest, LoadsResourcesWithAndWithoutByteOrderMark) {
   EXPECT_EQ(std::string("button"), child->ValueStr());
 
   // Lower-case type name as the hosts ask for it; the module is explicit.
-  CWindowDescription plain;
+  WindowDescription plain;
   ASSERT_TRUE(plain.LoadFromResource(GetModuleHandleW(nullptr), L"TESTWINDOWPLAIN"));
   ASSERT_NE(nullptr, plain.Root());
   EXPECT_EQ(644, CXmlHelper::ReadInt(plain.Root(), "width"));
 }
 
 TEST(WindowDescriptionTest, MissingResourceFails) {
-  CWindowDescription description;
+  WindowDescription description;
   EXPECT_FALSE(description.LoadFromResource(L"NOSUCHWINDOW"));
   EXPECT_EQ(nullptr, description.Root());
   EXPECT_FALSE(description.LoadFromResource(nullptr));
@@ -51,7 +51,7 @@ TEST(WindowDescriptionTest, RootMustBeExactlyWindow) {
       {"", false, false},
   };
   for (const Case& c : cases) {
-    CWindowDescription description;
+    WindowDescription description;
     std::string xml(c.xml);
     EXPECT_EQ(c.loads, description.LoadFromMemory(xml.data(), xml.size())) << c.xml;
     EXPECT_EQ(c.has_window_root, description.Root() != nullptr) << c.xml;
@@ -61,7 +61,7 @@ TEST(WindowDescriptionTest, RootMustBeExactlyWindow) {
 TEST(WindowDescriptionTest, ResourceBytesNeedNoTerminatingZero) {
   // Resource data ends exactly at the closing tag; nothing after it is read.
   const char bytes[] = {'<', 'w', 'i', 'n', 'd', 'o', 'w', '/', '>', '<'};
-  CWindowDescription description;
+  WindowDescription description;
   EXPECT_TRUE(description.LoadFromMemory(bytes, 9));
 }
 
@@ -77,7 +77,7 @@ TEST(WindowDescriptionTest, LoadsFromFile) {
   WriteFile(file, xml, sizeof(xml) - 1, &written, nullptr);
   CloseHandle(file);
 
-  CWindowDescription description;
+  WindowDescription description;
   EXPECT_TRUE(description.LoadFromFile(path));
   ASSERT_NE(nullptr, description.Root());
   EXPECT_EQ(L"中", CXmlHelper::ReadText(description.Root(), "title"));

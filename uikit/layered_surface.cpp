@@ -16,7 +16,7 @@ UpdateLayeredWindowFn LayeredWindowApi() {
   return api;
 }
 
-bool CLayeredSurface::Create(int width, int height) {
+bool LayeredSurface::Create(int width, int height) {
   Reset();
   if (width <= 0 || height <= 0) return false;
   BITMAPINFO info = {};
@@ -40,7 +40,7 @@ bool CLayeredSurface::Create(int width, int height) {
   return true;
 }
 
-void CLayeredSurface::Reset() {
+void LayeredSurface::Reset() {
   if (dc_ != nullptr && old_bitmap_ != nullptr) SelectObject(dc_, old_bitmap_);
   if (bitmap_ != nullptr) DeleteObject(bitmap_);
   if (dc_ != nullptr) DeleteDC(dc_);
@@ -51,13 +51,13 @@ void CLayeredSurface::Reset() {
   width_ = height_ = 0;
 }
 
-DWORD CLayeredSurface::PixelAt(int x, int y) const {
+DWORD LayeredSurface::PixelAt(int x, int y) const {
   if (bits_ == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   GdiFlush();
   return static_cast<const DWORD*>(bits_)[y * width_ + x];
 }
 
-bool CLayeredSurface::Push(HWND window, int x, int y, BYTE opacity) const {
+bool LayeredSurface::Push(HWND window, int x, int y, BYTE opacity) const {
   UpdateLayeredWindowFn update = LayeredWindowApi();
   if (update == nullptr || dc_ == nullptr || window == nullptr) return false;
   const LONG_PTR ex_style = GetWindowLongPtrW(window, GWL_EXSTYLE);

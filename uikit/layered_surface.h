@@ -1,4 +1,4 @@
-// CLayeredSurface: an off-screen 32-bit surface with per-pixel alpha, pushed
+// LayeredSurface: an off-screen 32-bit surface with per-pixel alpha, pushed
 // to a layered window with UpdateLayeredWindow.
 //
 // The surface is a top-down DIB section that starts fully transparent, so
@@ -20,12 +20,12 @@ using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT
 // and kept for the process; null when unavailable.
 UpdateLayeredWindowFn LayeredWindowApi();
 
-class CLayeredSurface {
+class LayeredSurface {
  public:
-  CLayeredSurface() = default;
-  CLayeredSurface(const CLayeredSurface&) = delete;
-  CLayeredSurface& operator=(const CLayeredSurface&) = delete;
-  ~CLayeredSurface() { Reset(); }
+  LayeredSurface() = default;
+  LayeredSurface(const LayeredSurface&) = delete;
+  LayeredSurface& operator=(const LayeredSurface&) = delete;
+  ~LayeredSurface() { Reset(); }
 
   // (Re)creates a transparent surface of width × height; false on failure
   // (the surface is then empty).

@@ -30,8 +30,8 @@ struct LayoutCodes {
 };
 
 // Pure: the new box of a control with current box `current` and design
-// position (design_left, design_top), for a parent going from
-// old_w × old_h to new_w × new_h.
+// position (`design_left`, `design_top`), for a parent going from
+// `old_w` × `old_h` to `new_w` × `new_h`.
 LayoutBox ApplyLayoutRule(const LayoutCodes& codes, const LayoutBox& current,
                           int design_left, int design_top, int old_w, int old_h,
                           int new_w, int new_h);

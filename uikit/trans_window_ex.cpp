@@ -71,7 +71,7 @@ void CTransWindowEx::ShowAnimated() {
 }
 
 void CTransWindowEx::DrawPhaseOneFrame(const RECT& frame, int opacity_percent) {
-  CLayeredSurface surface;
+  LayeredSurface surface;
   const int margin = kAnimationMargin;
   if (!surface.Create(Width(window_rect_) + 2 * margin, Height(window_rect_) + 2 * margin)) return;
   SetStretchBltMode(surface.dc(), COLORONCOLOR);
@@ -83,7 +83,7 @@ void CTransWindowEx::DrawPhaseOneFrame(const RECT& frame, int opacity_percent) {
 }
 
 void CTransWindowEx::PushSnapshotScaled(const RECT& window, int opacity_percent) {
-  CLayeredSurface surface;
+  LayeredSurface surface;
   if (!surface.Create(Width(window), Height(window))) return;
   SetStretchBltMode(surface.dc(), COLORONCOLOR);
   StretchBlt(surface.dc(), 0, 0, Width(window), Height(window), snapshot_.dc(), 0, 0,

@@ -81,7 +81,7 @@ class CTransWindowEx : public CUpdateWindowBase {
   bool animating_ = false;
   RECT anim_rect_ = {0, 0, 0, 0};
   int anim_counter_ = 0;
-  CLayeredSurface snapshot_;
+  LayeredSurface snapshot_;
   bool shaking_ = false;
   int shake_counter_ = kShakeSteps;
   int shake_phase_ = 0;

@@ -35,7 +35,7 @@ bool ContainsControl(ControlList* list, const CBaseElementCtl* control) {
 
 CUpdateWindowBase::CUpdateWindowBase() : CBaseElementCtl(nullptr, true) {}
 
-// The controls die with the members; CWindowBase then detaches the object
+// The controls die with the members; WindowBase then detaches the object
 // from its window before destroying it, so no message reaches a host that is
 // half destroyed.
 CUpdateWindowBase::~CUpdateWindowBase() = default;

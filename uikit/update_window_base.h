@@ -68,7 +68,7 @@
 
 namespace uikit {
 
-class CUpdateWindowBase : public CWindowBase, public CBaseElementCtl {
+class CUpdateWindowBase : public WindowBase, public CBaseElementCtl {
  public:
   CUpdateWindowBase();
   ~CUpdateWindowBase() override;
@@ -134,7 +134,7 @@ class CUpdateWindowBase : public CWindowBase, public CBaseElementCtl {
   virtual RECT PaintArea() const;
 
   // Message handling. HandleMessage routes each message to one handler
-  // below and returns whether it is handled (see CWindowBase); window
+  // below and returns whether it is handled (see WindowBase); window
   // classes override it to see messages first. UI thread, inside the window
   // procedure, like every handler below.
   bool HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
@@ -157,7 +157,7 @@ class CUpdateWindowBase : public CWindowBase, public CBaseElementCtl {
   void RelayMouseToTooltip();
   void CreateTooltip();
 
-  CWindowDescription description_;
+  WindowDescription description_;
   std::wstring description_name_;
   ControlList controls_;
   HWND tooltip_ = nullptr;

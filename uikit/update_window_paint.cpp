@@ -58,7 +58,7 @@ void CUpdateWindowBase::LayeredPaint(int percent) {
   if (percent < 0 || percent > 100) percent = 100;
   RECT window;
   GetWindowRect(hwnd(), &window);
-  CLayeredSurface surface;
+  LayeredSurface surface;
   if (!surface.Create(window.right - window.left, window.bottom - window.top)) return;
   RenderInto(surface.dc());
   // Integer arithmetic: 100 % is exactly 255 (100 × 2.55 in floating point

@@ -8,7 +8,7 @@ HINSTANCE ModuleInstance() { return GetModuleHandleW(nullptr); }
 
 }  // namespace
 
-CWindowBase::~CWindowBase() {
+WindowBase::~WindowBase() {
   if (IsWindow()) {
     // The object goes away first: detach it so that the messages of the
     // destruction no longer reach a half-destroyed object.
@@ -18,12 +18,12 @@ CWindowBase::~CWindowBase() {
   hwnd_ = nullptr;
 }
 
-bool CWindowBase::RegisterWindowClass() const {
+bool WindowBase::RegisterWindowClass() const {
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof(wc);
   if (GetClassInfoExW(ModuleInstance(), WindowClassName(), &wc)) return true;
   wc.style = WindowClassStyle();
-  wc.lpfnWndProc = &CWindowBase::WindowProc;
+  wc.lpfnWndProc = &WindowBase::WindowProc;
   wc.hInstance = ModuleInstance();
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hIcon = LoadIconW(ModuleInstance(), MAKEINTRESOURCEW(128));
@@ -31,8 +31,8 @@ bool CWindowBase::RegisterWindowClass() const {
   return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HWND CWindowBase::Create(HWND owner, const RECT& rect, const wchar_t* title,
-                         DWORD style, DWORD ex_style) {
+HWND WindowBase::Create(HWND owner, const RECT& rect, const wchar_t* title,
+                        DWORD style, DWORD ex_style) {
   if (hwnd_ != nullptr || !RegisterWindowClass()) return nullptr;
   // hwnd_ is set inside WM_NCCREATE, before WM_CREATE reaches HandleMessage.
   HWND hwnd = CreateWindowExW(ex_style, WindowClassName(), title ? title : L"", style,
@@ -43,12 +43,12 @@ HWND CWindowBase::Create(HWND owner, const RECT& rect, const wchar_t* title,
   return hwnd;
 }
 
-bool CWindowBase::DestroyWindow() {
+bool WindowBase::DestroyWindow() {
   if (!IsWindow()) return false;
   return ::DestroyWindow(hwnd_) != FALSE;
 }
 
-void CWindowBase::CenterWindow(HWND over) {
+void WindowBase::CenterWindow(HWND over) {
   if (!IsWindow()) return;
   RECT window;
   GetWindowRect(hwnd_, &window);
@@ -68,16 +68,16 @@ void CWindowBase::CenterWindow(HWND over) {
   SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT CALLBACK CWindowBase::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
-                                         LPARAM lparam) {
-  CWindowBase* self = nullptr;
+LRESULT CALLBACK WindowBase::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
+                                        LPARAM lparam) {
+  WindowBase* self = nullptr;
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    self = static_cast<CWindowBase*>(create->lpCreateParams);
+    self = static_cast<WindowBase*>(create->lpCreateParams);
     self->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   } else {
-    self = reinterpret_cast<CWindowBase*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    self = reinterpret_cast<WindowBase*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   }
   if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
 

@@ -1,4 +1,4 @@
-// CWindowBase: the small window framework beneath the skinned window hosts.
+// WindowBase: the small window framework beneath the skinned window hosts.
 //
 // It stands where a CWindowImpl-like class would: one registered window
 // class per derived kind, a C++ object behind every window, and messages
@@ -15,13 +15,13 @@
 
 namespace uikit {
 
-class CWindowBase {
+class WindowBase {
  public:
-  CWindowBase() = default;
-  CWindowBase(const CWindowBase&) = delete;
-  CWindowBase& operator=(const CWindowBase&) = delete;
+  WindowBase() = default;
+  WindowBase(const WindowBase&) = delete;
+  WindowBase& operator=(const WindowBase&) = delete;
   // Destroys the window if it still exists.
-  virtual ~CWindowBase();
+  virtual ~WindowBase();
 
   // Creates the window of this object's class (registered on first use).
   // `owner` may be null. Returns the handle, or null on failure (the

@@ -53,11 +53,11 @@ class CXmlHelper {
   static int ParseInt(const std::wstring& value);
   static COLORREF ParseColour(const std::wstring& value);
   static RECT ParseRect(const std::wstring& value);
-  // Returns the keyword's code, or default_value when it is none of them.
+  // Returns the keyword's code, or `default_value` when it is none of them.
   static int ParseAlignment(const std::wstring& value, int default_value);
   static int ParseStretch(const std::wstring& value);
 
-  // Readers: element may be null (then every reader returns its default).
+  // Readers: `element` may be null (then every reader returns its default).
   static std::wstring ReadText(const TiXmlElement* element, const char* name);
   static int ReadInt(const TiXmlElement* element, const char* name);
   // A flag that any non-zero value switches on.

@@ -5,20 +5,36 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "installer/util/scoped_handle.h"
+#include "base/scoped_handle.h"
 #include "installer/util/string_conv.h"
+
+namespace util {
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-bool PathExists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool IsFolder(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+// Lists the folder `relative` below `root` (the root itself when empty) and
+// goes down into the folders that `visit` lets in. False when this folder or
+// one below it could not be listed.
+bool WalkBelow(const std::wstring& root, const std::wstring& relative,
+               const std::function<bool(const FolderTreeEntry&)>& visit) {
+  const std::wstring folder = relative.empty() ? root : root + L"\\" + relative;
+  WIN32_FIND_DATAW data;
+  base::ScopedFindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+  if (!find.valid()) return false;
+  bool listed = true;
+  do {
+    FolderTreeEntry entry;
+    entry.name = data.cFileName;
+    if (entry.name == L"." || entry.name == L"..") continue;
+    entry.relative = relative.empty() ? entry.name : relative + L"\\" + entry.name;
+    entry.path = folder + L"\\" + entry.name;
+    entry.is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (!entry.is_folder)
+      entry.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (visit(entry) && entry.is_folder && !WalkBelow(root, entry.relative, visit))
+      listed = false;
+  } while (FindNextFileW(find.get(), &data));
+  return listed;
 }
 
 // A file that cannot be deleted in place (an image mapped by a running
@@ -37,7 +53,37 @@ void MoveAsideAndSchedule(const std::wstring& path) {
     MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
+// Creates `target` and the folders above it that are missing.
+void MakeFolderWithParents(const std::wstring& target) {
+  if (IsExistingFolder(target)) return;
+  // With the trailing separator the target folder itself is created too.
+  std::wstring folder = target;
+  AddTrailingBackslash(&folder);
+  CreateParentFolders(folder.c_str());
+}
+
 }  // namespace
+
+bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+std::wstring WithoutTrailingSeparators(std::wstring path) {
+  while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
+  return path;
+}
+
+bool PathExists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsExistingFolder(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool WalkFolderTree(const std::wstring& root,
+                    const std::function<bool(const FolderTreeEntry&)>& visit) {
+  return WalkBelow(root, std::wstring(), visit);
+}
 
 bool CreateDirectoryIfMissing(const wchar_t* path) {
   if (path == nullptr || path[0] == 0) return false;
@@ -52,7 +98,7 @@ bool CreateParentFolders(const wchar_t* path) {
   if (PathIsRootW(path)) return true;
   bool result = false;
   for (size_t i = 2; i < text.size(); ++i) {
-    if (IsSeparator(text[i])) result = CreateDirectoryIfMissing(text.substr(0, i).c_str());
+    if (IsPathSeparator(text[i])) result = CreateDirectoryIfMissing(text.substr(0, i).c_str());
   }
   return result;
 }
@@ -81,7 +127,7 @@ bool AddTrailingBackslash(std::wstring* path) {
 }
 
 bool DeleteFileForce(const std::wstring& path) {
-  if (path.empty() || !PathExists(path) || IsFolder(path)) return true;
+  if (path.empty() || !PathExists(path) || IsExistingFolder(path)) return true;
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (DeleteFileW(path.c_str())) return true;
   MoveAsideAndSchedule(path);
@@ -119,29 +165,24 @@ bool ReplaceFileForce(const std::wstring& source, const std::wstring& target) {
 
 bool CopyFolderTree(const std::wstring& source, const std::wstring& target,
                     bool overwrite) {
-  if (!IsFolder(target)) {
-    // With the trailing separator the target folder itself is created too.
-    std::wstring folder = target;
-    AddTrailingBackslash(&folder);
-    CreateParentFolders(folder.c_str());
-  }
+  MakeFolderWithParents(target);
   if (!PathExists(source)) return false;
-  WIN32_FIND_DATAW data;
-  ScopedFindHandle find(FindFirstFileW((source + L"\\*.*").c_str(), &data));
-  if (!find.valid()) return false;
   bool result = true;
-  do {
-    std::wstring name = data.cFileName;
-    std::wstring from = source + L"\\" + name;
-    std::wstring to = target + L"\\" + name;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (name[0] == L'.') continue;  // ".", ".." and hidden tool folders
-      if (!CopyFolderTree(from, to, overwrite)) result = false;
-    } else if (overwrite) {
-      if (!ReplaceFileForce(from, to)) result = false;
-    } else if (!PathExists(to)) {
-      if (!CopyFileW(from.c_str(), to.c_str(), TRUE)) result = false;
+  const bool listed = WalkFolderTree(source, [&](const FolderTreeEntry& entry) {
+    const std::wstring to = target + L"\\" + entry.relative;
+    if (entry.is_folder) {
+      if (entry.name[0] == L'.') return false;  // hidden tool folders
+      MakeFolderWithParents(to);
+      return true;
     }
-  } while (FindNextFileW(find.get(), &data));
-  return result;
+    if (overwrite) {
+      if (!ReplaceFileForce(entry.path, to)) result = false;
+    } else if (!PathExists(to)) {
+      if (!CopyFileW(entry.path.c_str(), to.c_str(), TRUE)) result = false;
+    }
+    return true;
+  });
+  return listed && result;
 }
+
+}  // namespace util

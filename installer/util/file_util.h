@@ -1,12 +1,55 @@
-// Folder and file helpers for the install steps: creation, deletion that
-// survives locked files, replacement and tree copy.
+// Folder and file helpers for the install steps: the path basics every
+// layer shares (separators, existence, the folder walk), creation, deletion
+// that survives locked files, replacement and tree copy.
 //
 // Paths are wide; buffers inside are MAX_PATH (260) characters. All
 // functions are stateless, may run on any thread, never throw and never
 // write to the log: failure shows only in the result.
 #pragma once
 
+#include <stdint.h>
+
+#include <functional>
 #include <string>
+
+namespace util {
+
+// True for "\" and "/": Windows takes either as a separator.
+bool IsPathSeparator(wchar_t c);
+
+// `path` without the "\" and "/" characters at its end; one that is nothing
+// but separators keeps its first ("\" and "\\" give "\"). Pure text, no
+// file-system rules: a drive root loses its separator too ("C:\" gives
+// "C:", which Windows reads as the current folder of drive C, and still a
+// folder), "\\server\share\" gives "\\server\share".
+std::wstring WithoutTrailingSeparators(std::wstring path);
+
+// True when a file or folder exists at `path` (GetFileAttributesW answers).
+// False for an empty path.
+bool PathExists(const std::wstring& path);
+
+// True when `path` names an existing folder. False for an empty path.
+bool IsExistingFolder(const std::wstring& path);
+
+// One file or folder met by WalkFolderTree.
+struct FolderTreeEntry {
+  std::wstring name;      // as listed: "b.txt"
+  std::wstring relative;  // below the walk's root, "\"-separated: "a\b.txt"
+  std::wstring path;      // the root + "\" + relative
+  bool is_folder = false;
+  uint64_t size = 0;      // bytes of a file; 0 for a folder
+};
+
+// Visits every file and folder below `root` (not `root` itself), depth
+// first: a folder just before what it holds, the entries of one folder in
+// the order the file system lists them (not sorted). "." and ".." are never
+// visited. `visit` returns false to leave out what a folder holds (its
+// answer for a file does not matter). Returns false when `root` or a folder
+// below it could not be listed (missing, not a folder, access refused); the
+// rest of the tree is walked all the same. `visit` runs on the calling
+// thread.
+bool WalkFolderTree(const std::wstring& root,
+                    const std::function<bool(const FolderTreeEntry&)>& visit);
 
 // false for a null or empty path; CreateDirectoryW; true when the folder was
 // created or already existed.
@@ -55,3 +98,5 @@ bool ReplaceFileForce(const std::wstring& source, const std::wstring& target);
 // exist; else the result of the last file or folder handled.
 bool CopyFolderTree(const std::wstring& source, const std::wstring& target,
                     bool overwrite);
+
+}  // namespace util

@@ -4,18 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "installer/util/glut_library.h"
 #include "installer/util/scoped_handle.h"
-#include "installer/util/test_folder.h"
+#include "testing/test_folder.h"
+
+namespace util {
 
 namespace {
-
-bool IsFolder(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 TEST(FileUtilTest, PathPieces) {
   const struct { const wchar_t* path; const wchar_t* name; const wchar_t* dir; } kCases[] = {
@@ -40,6 +39,124 @@ TEST(FileUtilTest, PathPieces) {
   EXPECT_EQ(L"", path);
 }
 
+TEST(FileUtilTest, Separators) {
+  for (wchar_t c : {L'\\', L'/'}) EXPECT_TRUE(IsPathSeparator(c)) << c;
+  for (wchar_t c : {L':', L'.', L' ', L'a', L'\0', L'|'}) EXPECT_FALSE(IsPathSeparator(c)) << c;
+}
+
+// Pure text: only a path made of separators alone keeps one, so a drive
+// root loses its separator like any other folder.
+TEST(FileUtilTest, WithoutTrailingSeparators) {
+  const struct { const wchar_t* path; const wchar_t* trimmed; } kCases[] = {
+      {L"C:\\a\\\\/", L"C:\\a"},
+      {L"C:\\a", L"C:\\a"},
+      {L"C:/a/", L"C:/a"},
+      {L"a\\", L"a"},
+      {L"C:\\", L"C:"},
+      {L"C:", L"C:"},
+      {L"\\\\server\\share\\", L"\\\\server\\share"},
+      {L"\\\\server\\share", L"\\\\server\\share"},
+      {L"\\", L"\\"},
+      {L"/", L"/"},
+      {L"\\\\", L"\\"},
+      {L"/\\/", L"/"},
+      {L"", L""},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(c.trimmed, WithoutTrailingSeparators(c.path)) << c.path;
+}
+
+TEST(FileUtilTest, ExistsAndIsFolder) {
+  TestFolder folder;
+  const std::wstring file = folder.Child(L"file.txt");
+  ASSERT_TRUE(WriteTestFile(file, "x"));
+  const struct { std::wstring path; bool exists; bool folder; } kCases[] = {
+      {folder.path(), true, true},
+      {folder.path() + L"\\", true, true},
+      {folder.path() + L"/", true, true},
+      {file, true, false},
+      {folder.Child(L"missing"), false, false},
+      {folder.Child(L"missing\\deeper"), false, false},
+      {file + L"\\below", false, false},
+      {L"C:\\", true, true},
+      {L"C:", true, true},  // the current folder of drive C
+      {L"", false, false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.exists, PathExists(c.path)) << c.path;
+    EXPECT_EQ(c.folder, IsExistingFolder(c.path)) << c.path;
+  }
+}
+
+// A small tree, walked for real: every entry once, a folder just before
+// what it holds, names, relative and full paths and sizes as listed, and a
+// folder that the visitor refuses left out.
+TEST(FileUtilTest, WalkFolderTreeVisitsEachEntryOnce) {
+  TestFolder folder;
+  const std::wstring root = folder.Child(L"tree");
+  ASSERT_TRUE(CreateParentFolders((root + L"\\sub\\deep\\").c_str()));
+  ASSERT_TRUE(CreateParentFolders((root + L"\\skipped\\inner\\").c_str()));
+  ASSERT_TRUE(WriteTestFile(root + L"\\a.txt", "abc"));
+  ASSERT_TRUE(WriteTestFile(root + L"\\sub\\b", "12345"));
+  ASSERT_TRUE(WriteTestFile(root + L"\\sub\\deep\\c.bin", ""));
+  ASSERT_TRUE(WriteTestFile(root + L"\\skipped\\hidden.txt", "h"));
+
+  std::vector<std::wstring> order;
+  std::vector<std::wstring> seen;
+  const bool listed = WalkFolderTree(root, [&](const FolderTreeEntry& entry) {
+    order.push_back(entry.relative);
+    EXPECT_EQ(root + L"\\" + entry.relative, entry.path);
+    EXPECT_EQ(entry.relative.substr(entry.relative.size() - entry.name.size()), entry.name);
+    seen.push_back(entry.relative + (entry.is_folder ? L"\\ " : L" ") +
+                   std::to_wstring(entry.size));
+    return entry.name != L"skipped";
+  });
+  EXPECT_TRUE(listed);
+  std::sort(seen.begin(), seen.end());
+  const std::vector<std::wstring> expected = {
+      L"a.txt 3", L"skipped\\ 0", L"sub\\ 0", L"sub\\b 5", L"sub\\deep\\ 0", L"sub\\deep\\c.bin 0"};
+  EXPECT_EQ(expected, seen);
+  auto at = [&order](const wchar_t* relative) {
+    return std::find(order.begin(), order.end(), relative) - order.begin();
+  };
+  EXPECT_LT(at(L"sub"), at(L"sub\\b"));
+  EXPECT_LT(at(L"sub"), at(L"sub\\deep"));
+  EXPECT_LT(at(L"sub\\deep"), at(L"sub\\deep\\c.bin"));
+}
+
+// A folder that cannot be listed makes the answer false; the rest of the
+// tree is walked all the same. A missing root, or a file, gives no entry.
+TEST(FileUtilTest, WalkFolderTreeReportsWhatItCouldNotList) {
+  TestFolder folder;
+  const std::wstring root = folder.Child(L"tree");
+  ASSERT_TRUE(CreateParentFolders((root + L"\\gone\\").c_str()));
+  ASSERT_TRUE(CreateParentFolders((root + L"\\kept\\").c_str()));
+  ASSERT_TRUE(WriteTestFile(root + L"\\kept\\k.txt", "k"));
+  ASSERT_TRUE(WriteTestFile(root + L"\\top.txt", "t"));
+
+  std::vector<std::wstring> seen;
+  const bool listed = WalkFolderTree(root, [&seen](const FolderTreeEntry& entry) {
+    seen.push_back(entry.relative);
+    // Removed between its listing and the walk into it.
+    if (entry.name == L"gone") {
+      EXPECT_TRUE(RemoveDirectoryW(entry.path.c_str()));
+    }
+    return true;
+  });
+  EXPECT_FALSE(listed);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ((std::vector<std::wstring>{L"gone", L"kept", L"kept\\k.txt", L"top.txt"}), seen);
+
+  int visits = 0;
+  auto count = [&visits](const FolderTreeEntry&) { return ++visits > 0; };
+  EXPECT_FALSE(WalkFolderTree(folder.Child(L"missing"), count));
+  EXPECT_FALSE(WalkFolderTree(root + L"\\top.txt", count));
+  EXPECT_EQ(0, visits);
+  // An empty folder lists fine and holds nothing.
+  ASSERT_TRUE(CreateDirectoryIfMissing(folder.Child(L"empty").c_str()));
+  EXPECT_TRUE(WalkFolderTree(folder.Child(L"empty"), count));
+  EXPECT_EQ(0, visits);
+}
+
 TEST(FileUtilTest, CreateDirectoryIfMissing) {
   TestFolder folder;
   EXPECT_FALSE(CreateDirectoryIfMissing(nullptr));
@@ -53,17 +170,17 @@ TEST(FileUtilTest, CreateParentFoldersOneVersusTwoLevels) {
   TestFolder folder;
   // Without a trailing separator the last level is a name, not a folder.
   EXPECT_TRUE(CreateParentFolders(folder.Child(L"one\\two").c_str()));
-  EXPECT_TRUE(IsFolder(folder.Child(L"one")));
-  EXPECT_FALSE(TestPathExists(folder.Child(L"one\\two")));
+  EXPECT_TRUE(IsExistingFolder(folder.Child(L"one")));
+  EXPECT_FALSE(PathExists(folder.Child(L"one\\two")));
   // With it, both levels exist.
   EXPECT_TRUE(CreateParentFolders(folder.Child(L"three\\four\\").c_str()));
-  EXPECT_TRUE(IsFolder(folder.Child(L"three\\four")));
+  EXPECT_TRUE(IsExistingFolder(folder.Child(L"three\\four")));
   // Forward slashes separate too.
   EXPECT_TRUE(CreateParentFolders((folder.path() + L"/five/six/").c_str()));
-  EXPECT_TRUE(IsFolder(folder.Child(L"five\\six")));
+  EXPECT_TRUE(IsExistingFolder(folder.Child(L"five\\six")));
   // A file path creates the file's folder.
   EXPECT_TRUE(CreateParentFolders(folder.Child(L"seven\\file.txt").c_str()));
-  EXPECT_TRUE(IsFolder(folder.Child(L"seven")));
+  EXPECT_TRUE(IsExistingFolder(folder.Child(L"seven")));
 }
 
 TEST(FileUtilTest, CreateParentFoldersEdges) {
@@ -79,12 +196,12 @@ TEST(FileUtilTest, DeleteFileForceSimpleCases) {
   TestFolder folder;
   EXPECT_TRUE(DeleteFileForce(folder.Child(L"missing.txt")));
   EXPECT_TRUE(DeleteFileForce(folder.path()));  // a folder: nothing to do
-  EXPECT_TRUE(IsFolder(folder.path()));
+  EXPECT_TRUE(IsExistingFolder(folder.path()));
   std::wstring file = folder.Child(L"read_only.txt");
   ASSERT_TRUE(WriteTestFile(file, "data"));
   SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_TRUE(DeleteFileForce(file));
-  EXPECT_FALSE(TestPathExists(file));
+  EXPECT_FALSE(PathExists(file));
 }
 
 // The boot-time rename list that MoveFileExW(..., DELAY_UNTIL_REBOOT) fills.
@@ -146,8 +263,8 @@ TEST(FileUtilTest, DeleteFileForceMovesALoadedLibraryAsideAndSchedulesIt) {
   RestorePendingRenames(saved);
 
   EXPECT_FALSE(deleted);
-  EXPECT_FALSE(TestPathExists(file));
-  EXPECT_TRUE(TestPathExists(file + L".tmp"));
+  EXPECT_FALSE(PathExists(file));
+  EXPECT_TRUE(PathExists(file + L".tmp"));
   EXPECT_TRUE(PendingRenamesMention(after, FileNameOf(file) + L".tmp"));
   EXPECT_NE(nullptr, reinterpret_cast<void*>(GetProcAddress(library, "glutInit")));
 
@@ -210,7 +327,7 @@ TEST(FileUtilTest, CopyFolderTree) {
   EXPECT_EQ("top", ReadTestFile(target + L"\\top.txt"));
   EXPECT_EQ("mid", ReadTestFile(target + L"\\sub\\mid.txt"));
   EXPECT_EQ("low", ReadTestFile(target + L"\\sub\\deeper\\low.txt"));
-  EXPECT_FALSE(TestPathExists(target + L"\\.git"));
+  EXPECT_FALSE(PathExists(target + L"\\.git"));
 
   // Without overwrite an existing file is kept; with it, replaced.
   ASSERT_TRUE(WriteTestFile(source + L"\\top.txt", "top2"));
@@ -229,13 +346,15 @@ TEST(FileUtilTest, DeleteFolderTree) {
   ASSERT_TRUE(WriteTestFile(tree + L"\\a\\b\\f.txt", "f"));
   ASSERT_TRUE(WriteTestFile(tree + L"\\g.txt", "g"));
   EXPECT_TRUE(DeleteFolderTree(tree));
-  EXPECT_FALSE(TestPathExists(tree));
+  EXPECT_FALSE(PathExists(tree));
   // A file under the folder's name goes too.
   std::wstring file = folder.Child(L"plain");
   ASSERT_TRUE(WriteTestFile(file, "x"));
   EXPECT_TRUE(DeleteFolderTree(file));
-  EXPECT_FALSE(TestPathExists(file));
+  EXPECT_FALSE(PathExists(file));
   EXPECT_TRUE(DeleteFolderTree(L""));
 }
 
 }  // namespace
+
+}  // namespace util

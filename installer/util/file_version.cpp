@@ -5,6 +5,8 @@
 #include <cwchar>
 #include <vector>
 
+namespace util {
+
 namespace {
 
 constexpr DWORD kMaxVersionBlockBytes = 0x3FFF;
@@ -54,3 +56,5 @@ std::wstring GetOwnFileVersion() {
   if (length == 0 || length >= MAX_PATH) return std::wstring();
   return GetFileVersionString(path);
 }
+
+}  // namespace util

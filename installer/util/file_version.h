@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+namespace util {
+
 // Formats the fixed file version of `path` into `buffer` (always
 // terminated). false for a null/empty path, a version block larger than
 // 0x3FFF bytes, a file without version resource or a too small buffer.
@@ -15,3 +17,5 @@ std::wstring GetFileVersionString(const std::wstring& path);
 
 // The version of the running program's own file; empty when unknown.
 std::wstring GetOwnFileVersion();
+
+}  // namespace util

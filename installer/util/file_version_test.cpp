@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace util {
+
 namespace {
 
 // util_test carries version 3.5.1.7 (test_version.rc).
@@ -30,3 +32,5 @@ TEST(FileVersionTest, Failures) {
 }
 
 }  // namespace
+
+}  // namespace util

@@ -5,6 +5,8 @@
 #include "installer/util/resource_util.h"
 #include "installer/util/scoped_handle.h"
 
+namespace util {
+
 namespace {
 
 std::wstring g_glut_library_path;
@@ -45,3 +47,5 @@ bool WriteGlutLibraryToCurrentFolder() {
 }
 
 std::wstring GlutLibraryPath() { return g_glut_library_path; }
+
+}  // namespace util

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace util {
+
 // Writes the resource from the resource module to `target` (CREATE_ALWAYS,
 // no sharing). true when every byte was written; a partly written file is
 // removed.
@@ -20,3 +22,5 @@ bool WriteGlutLibraryToCurrentFolder();
 // The path WriteGlutLibraryToCurrentFolder chose last (empty before). Read
 // on the thread that runs the probe, after the write was posted to it.
 std::wstring GlutLibraryPath();
+
+}  // namespace util

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "installer/util/test_folder.h"
+#include "testing/test_folder.h"
+
+namespace util {
 
 namespace {
 
@@ -38,3 +40,5 @@ TEST(GlutLibraryTest, UnwritableTargetFails) {
 }
 
 }  // namespace
+
+}  // namespace util

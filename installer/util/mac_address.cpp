@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace util {
+
 namespace {
 
 const char* const kVirtualPrefixes[] = {"00:0C:29", "00:50:56", "00:05:69", "0A:00:27"};
@@ -78,3 +80,5 @@ std::string GetMacAddress() {
   }
   return ChooseMacAddress(adapters);
 }
+
+}  // namespace util

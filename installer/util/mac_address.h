@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace util {
+
 // Sent when the adapter list cannot be read at all.
 constexpr char kFallbackMacAddress[] = "11:11:11:11:11:11";
 
@@ -32,3 +34,5 @@ std::string ChooseMacAddress(const std::vector<AdapterFacts>& adapters);
 // kFallbackMacAddress when GetAdaptersInfo fails; empty when no adapter
 // qualifies.
 std::string GetMacAddress();
+
+}  // namespace util

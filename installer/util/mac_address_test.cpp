@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace util {
+
 namespace {
 
 AdapterFacts Adapter(const char* mask, unsigned char b0, unsigned char b1,
@@ -62,3 +64,5 @@ TEST(MacAddressTest, ReadGivesFormattedAddressOrNothing) {
 }
 
 }  // namespace
+
+}  // namespace util

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+namespace util {
+
 namespace {
 
 constexpr size_t kMaxHashedBytes = 259;
@@ -65,3 +67,5 @@ std::string Md5Hex(const std::string& text) {
   }
   return out;
 }
+
+}  // namespace util

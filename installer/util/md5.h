@@ -5,7 +5,11 @@
 
 #include <string>
 
+namespace util {
+
 // At most the first 259 bytes of `text` are hashed (longer text is cut
 // first). Returns 32 lower-case hexadecimal digits, or an empty string if
 // the provider cannot be used.
 std::string Md5Hex(const std::string& text);
+
+}  // namespace util

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace util {
+
 namespace {
 
 TEST(Md5Test, Rfc1321Vectors) {
@@ -30,3 +32,5 @@ TEST(Md5Test, HashesOnlyTheFirst259Bytes) {
 }
 
 }  // namespace
+
+}  // namespace util

@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
+namespace util {
+
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// The first |count| characters of |text| upper-cased by the system's casing
+// The first `count` characters of `text` upper-cased by the system's casing
 // table, the one the file system uses: LCMapStringW's LCMAP_UPPERCASE without
 // LCMAP_LINGUISTIC_CASING, on the invariant locale so that no user locale (a
 // Turkish dotted I) takes part. This is the comparison CompareStringOrdinal
@@ -36,12 +36,6 @@ std::wstring FullPathOf(const std::wstring& path) {
   return full;
 }
 
-std::wstring WithoutTrailingSeparators(std::wstring path) {
-  while (path.size() > 1 && IsSeparator(path.back()))
-    path.pop_back();
-  return path;
-}
-
 bool IsPathWithin(const std::wstring& full, const std::wstring& root) {
   if (root.empty() || full.size() < root.size())
     return false;
@@ -52,14 +46,11 @@ bool IsPathWithin(const std::wstring& full, const std::wstring& root) {
   return !upper_root.empty() && UpperCased(full.c_str(), count) == upper_root;
 }
 
-bool IsExistingFolder(const std::wstring& path) {
-  DWORD attrs = GetFileAttributesW(path.c_str());
-  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 void CreateFoldersBelow(const std::wstring& root, const std::wstring& folder) {
   for (size_t i = root.size() + 1; i <= folder.size(); ++i) {
     if (i == folder.size() || folder[i] == L'\\')
       CreateDirectoryW(folder.substr(0, i).c_str(), nullptr);
   }
 }
+
+}  // namespace util

@@ -8,22 +8,21 @@
 
 #include <string>
 
-// GetFullPathNameW of |path|: absolute, "." and ".." resolved, separators
+namespace util {
+
+// GetFullPathNameW of `path`: absolute, "." and ".." resolved, separators
 // made "\". Empty on failure.
 std::wstring FullPathOf(const std::wstring& path);
 
-// |path| without the "\" or "/" characters at its end (a lone one is kept).
-std::wstring WithoutTrailingSeparators(std::wstring path);
-
-// True when |full| is the folder |root| or lies below it. Both are full
-// paths (FullPathOf) and |root| has no trailing separator; the comparison
-// ignores case, as the file system does.
+// True when `full` is the folder `root` or lies below it. Both are full
+// paths (FullPathOf) and `root` has no trailing separator
+// (WithoutTrailingSeparators); the comparison ignores case, as the file
+// system does.
 bool IsPathWithin(const std::wstring& full, const std::wstring& root);
 
-// True when |path| names an existing folder.
-bool IsExistingFolder(const std::wstring& path);
-
-// Creates the missing folders of |folder| below |root| (both full paths,
-// |folder| within |root|). Failures show up when a file in them cannot be
+// Creates the missing folders of `folder` below `root` (both full paths,
+// `folder` within `root`). Failures show up when a file in them cannot be
 // created.
 void CreateFoldersBelow(const std::wstring& root, const std::wstring& folder);
+
+}  // namespace util

@@ -2,6 +2,8 @@
 
 #include "gtest/gtest.h"
 
+namespace util {
+
 TEST(PathConfinementTest, WithinIsJudgedOnResolvedPaths) {
   const std::wstring root = L"C:\\Qiv\\bin";
   const struct {
@@ -41,8 +43,4 @@ TEST(PathConfinementTest, CaseIsIgnoredOrdinally) {
     EXPECT_EQ(IsPathWithin(c.full, c.root), c.within) << std::string(c.root, c.root + 4);
 }
 
-TEST(PathConfinementTest, TrailingSeparatorsGoButALoneOneStays) {
-  EXPECT_EQ(WithoutTrailingSeparators(L"C:\\a\\\\/"), L"C:\\a");
-  EXPECT_EQ(WithoutTrailingSeparators(L"\\"), L"\\");
-  EXPECT_EQ(WithoutTrailingSeparators(L""), L"");
-}
+}  // namespace util

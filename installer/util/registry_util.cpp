@@ -2,6 +2,8 @@
 
 #include "installer/util/scoped_handle.h"
 
+namespace util {
+
 namespace {
 
 // 2048 bytes: 1023 characters and a terminator that is always there.
@@ -57,3 +59,5 @@ bool QueryWow64Process(bool* wow64) {
   if (wow64 != nullptr) *wow64 = answer != FALSE;
   return true;
 }
+
+}  // namespace util

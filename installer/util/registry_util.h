@@ -11,8 +11,10 @@
 
 #include <string>
 
+namespace util {
+
 // Reads a REG_SZ value (at most 1023 characters). On success stores it in
-// *value and returns true; on any failure returns false and leaves *value
+// `*value` and returns true; on any failure returns false and leaves `*value`
 // untouched.
 bool RegReadString(HKEY root, const std::wstring& subkey,
                    const std::wstring& name, std::wstring* value);
@@ -28,6 +30,8 @@ std::wstring RegistryViewPrefix(bool wow64_process);
 
 // Asks IsWow64Process (looked up at run time in kernel32) about the current
 // process. Returns false when the function is missing or the call fails;
-// *wow64 is set only on success. A 64-bit build always answers false in
-// *wow64, since it is not a WoW64 process.
+// `*wow64` is set only on success. A 64-bit build always answers false in
+// `*wow64`, since it is not a WoW64 process.
 bool QueryWow64Process(bool* wow64);
+
+}  // namespace util

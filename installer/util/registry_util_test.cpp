@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace util {
+
 namespace {
 
 // A key of this test run alone, removed afterwards whatever happened.
@@ -74,3 +76,5 @@ TEST(RegistryViewTest, Wow64QueryAnswers) {
 }
 
 }  // namespace
+
+}  // namespace util

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <vector>
 
+namespace util {
+
 namespace {
 
 std::atomic<HMODULE> g_resource_module{nullptr};
@@ -32,3 +34,5 @@ bool LoadResourceString(UINT id, std::wstring* text) {
     }
   }
 }
+
+}  // namespace util

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace util {
+
 // The resource module; the program's own module until SetResourceModule is
 // called. Any thread.
 HMODULE ResourceModule();
@@ -13,6 +15,8 @@ HMODULE ResourceModule();
 void SetResourceModule(HMODULE module);
 
 // LoadStringW from the resource module, growing the buffer by 256
-// characters until the string fits. false (and an empty *text) when the
+// characters until the string fits. false (and an empty `*text`) when the
 // string does not exist or is empty.
 bool LoadResourceString(UINT id, std::wstring* text);
+
+}  // namespace util

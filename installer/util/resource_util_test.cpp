@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace util {
+
 namespace {
 
 // Strings 101 and 102 come from test_version.rc.
@@ -17,3 +19,5 @@ TEST(ResourceUtilTest, LoadsStringsOfAnyLength) {
 }
 
 }  // namespace
+
+}  // namespace util

@@ -5,6 +5,8 @@
 
 #include "installer/util/scoped_handle.h"
 
+namespace util {
+
 namespace {
 
 // SECURITY_MAX_SID_SIZE: large enough for every well-known SID.
@@ -64,3 +66,5 @@ bool GrantFolderFullAccess(const wchar_t* folder) {
                                static_cast<PACL>(new_dacl.get()),
                                nullptr) == ERROR_SUCCESS;
 }
+
+}  // namespace util

@@ -5,13 +5,15 @@
 
 #include <windows.h>
 
+namespace util {
+
 // Allocates (LocalAlloc, 68 bytes) and fills a well-known SID; null on
 // failure. The caller frees it with LocalFree.
 PSID CreateWellKnownSidAlloc(WELL_KNOWN_SID_TYPE type);
 
 // Builds a copy of `old_dacl` (null: an empty list) with inheritable
 // full-access entries added for Everyone, Administrators and Users, in that
-// order; a SID that cannot be made is left out. The caller frees *new_dacl
+// order; a SID that cannot be made is left out. The caller frees `*new_dacl`
 // with LocalFree. false when no entry could be made or the merge failed.
 bool BuildFullAccessDacl(PACL old_dacl, PACL* new_dacl);
 
@@ -19,3 +21,5 @@ bool BuildFullAccessDacl(PACL old_dacl, PACL* new_dacl);
 // Users to the folder's DACL. false for a null/empty path, a path that is
 // not a folder, or when the DACL cannot be read or written.
 bool GrantFolderFullAccess(const wchar_t* folder);
+
+}  // namespace util

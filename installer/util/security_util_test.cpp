@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "installer/util/scoped_handle.h"
-#include "installer/util/test_folder.h"
+#include "testing/test_folder.h"
+
+namespace util {
 
 namespace {
 
@@ -75,3 +77,5 @@ TEST(SecurityUtilTest, GrantOnFoldersOnly) {
 }
 
 }  // namespace
+
+}  // namespace util

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+namespace util {
+
 namespace {
 
 std::wstring MultiByteToWide(const char* text, int length, UINT code_page) {
@@ -145,3 +147,5 @@ std::string IntToAnsi(int value) {
 unsigned long AnsiToUlong(const std::string& text) {
   return strtoul(text.c_str(), nullptr, 10);
 }
+
+}  // namespace util

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace util {
+
 // WideCharToMultiByte(CP_ACP); empty on failure.
 std::string WideToAnsi(const std::wstring& text);
 // MultiByteToWideChar(CP_ACP); a leading U+FEFF is dropped; empty on failure.
@@ -50,3 +52,5 @@ std::string IntToAnsi(int value);             // via a string stream
 // Text to number: unsigned decimal (strtoul, base 10); 0 for text that does
 // not start with a digit.
 unsigned long AnsiToUlong(const std::string& text);
+
+}  // namespace util

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace util {
+
 namespace {
 
 TEST(StringConvTest, RoundTrips) {
@@ -51,3 +53,5 @@ TEST(StringConvTest, CaseAndNumbers) {
 }
 
 }  // namespace
+
+}  // namespace util

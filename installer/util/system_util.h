@@ -36,6 +36,8 @@ unsigned MebibytesLow32Of(unsigned long long bytes);
 
 }  // namespace util
 
+namespace util {
+
 // Id of the first process in a ToolHelp snapshot whose executable name (the
 // text after the last "\") equals `exe_name` without regard to case; 0 when
 // none matches or the snapshot fails.
@@ -52,3 +54,5 @@ void ReadProcessorInfo(unsigned* processor_type, unsigned* processor_count);
 // Free bytes of the volume holding `path` (GetDiskFreeSpaceExW, total free
 // bytes) in mebibytes, low 32 bits; false when the call fails.
 bool ReadFreeDiskMb(const std::wstring& path, unsigned* mebibytes);
+
+}  // namespace util

@@ -6,6 +6,8 @@
 
 #include "installer/util/file_util.h"
 
+namespace util {
+
 namespace {
 
 std::wstring OwnExeName() {
@@ -93,3 +95,5 @@ TEST(SystemUtilTest, ListsOwnProcess) {
 }
 
 }  // namespace
+
+}  // namespace util

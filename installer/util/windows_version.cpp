@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cwchar>
 
+namespace util {
+
 namespace {
 
 // -1 means "not computed yet".
@@ -114,3 +116,5 @@ std::string GetWindowsVersionName() {
 }
 
 bool IsWindows7() { return GetWindowsVersionCode() == 9; }
+
+}  // namespace util

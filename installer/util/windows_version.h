@@ -16,6 +16,8 @@
 
 #include <string>
 
+namespace util {
+
 constexpr int kWindowsVersionUnknown = -1000;
 constexpr int kWindowsVersionTooOld = -999;
 
@@ -42,3 +44,5 @@ WindowsVersionFacts ReadWindowsVersionFacts();
 int GetWindowsVersionCode();
 std::string GetWindowsVersionName();
 bool IsWindows7();
+
+}  // namespace util

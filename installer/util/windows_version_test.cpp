@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace util {
+
 namespace {
 
 struct VersionCase {
@@ -76,3 +78,5 @@ TEST(WindowsVersionTest, RunningSystemAgreesWithItsFacts) {
 }
 
 }  // namespace
+
+}  // namespace util

@@ -8,7 +8,10 @@
 // unzip.h first: it brings zlib.h, which iowin32.h needs.
 #include "unzip.h"
 #include "iowin32.h"
+#include "installer/util/file_util.h"
 #include "installer/util/path_confinement.h"
+
+namespace util {
 
 namespace {
 
@@ -58,8 +61,6 @@ class CScopedUnzip {
  private:
   unzFile file_;
 };
-
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 bool HasParentStep(const std::wstring& name) {
   return name.find(L"../") != std::wstring::npos ||
@@ -119,8 +120,8 @@ ItemTimes TimesOf(uLong dos_date, const std::vector<unsigned char>& local_extra)
   return times;
 }
 
-// Inflates the current item into |out|; the local extra field comes back in
-// |local_extra|.
+// Inflates the current item into `out`; the local extra field comes back in
+// `local_extra`.
 uint32_t InflateCurrentItem(unzFile zip, HANDLE out,
                             std::vector<unsigned char>* local_extra) {
   int res = unzOpenCurrentFile(zip);
@@ -157,7 +158,7 @@ uint32_t InflateCurrentItem(unzFile zip, HANDLE out,
   return error;
 }
 
-// Extracts the current item of |zip| below |base|, confined to |confinement|.
+// Extracts the current item of `zip` below `base`, confined to `confinement`.
 uint32_t ExtractCurrentItem(unzFile zip, const std::wstring& base,
                             const std::wstring& confinement) {
   unz_file_info64 info;
@@ -180,7 +181,7 @@ uint32_t ExtractCurrentItem(unzFile zip, const std::wstring& base,
   // So that a read-only file of an earlier install can be overwritten.
   SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_ARCHIVE);
 
-  if (IsZipItemFolder(external) || IsSeparator(name.back())) {
+  if (IsZipItemFolder(external) || IsPathSeparator(name.back())) {
     CreateFoldersBelow(confinement, WithoutTrailingSeparators(full));
     return kZipOk;
   }
@@ -266,7 +267,7 @@ bool ParseZipUnixTimes(const unsigned char* extra, size_t size,
 uint32_t ResolveZipItemPath(const std::wstring& base,
                             const std::wstring& confinement,
                             const std::wstring& name, std::wstring* full) {
-  if (name.empty() || IsSeparator(name[0]) || name.find(L':') != std::wstring::npos)
+  if (name.empty() || IsPathSeparator(name[0]) || name.find(L':') != std::wstring::npos)
     return kZipBadArgument;
   *full = FullPathOf(base + L"\\" + name);
   if (full->empty() || !IsPathWithin(WithoutTrailingSeparators(*full), confinement))
@@ -289,9 +290,7 @@ bool ExtractZipToFolder(const std::wstring& zip_path, const std::wstring& folder
   fill_win32_filefunc64W(&io);
   CScopedUnzip zip(unzOpen2_64(zip_path.c_str(), &io));
   if (!zip.get()) {
-    g_last_zip_error = GetFileAttributesW(zip_path.c_str()) == INVALID_FILE_ATTRIBUTES
-                           ? kZipCannotCreate
-                           : kZipCorrupt;
+    g_last_zip_error = !PathExists(zip_path) ? kZipCannotCreate : kZipCorrupt;
     return false;
   }
   unz_global_info64 global;
@@ -313,3 +312,5 @@ bool ExtractZipToFolder(const std::wstring& zip_path, const std::wstring& folder
   g_last_zip_error = error;
   return error == kZipOk;
 }
+
+}  // namespace util

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace util {
+
 // Extraction of a ZIP archive (the resource pack) into a folder, over
 // zlib's inflate through minizip.
 //
@@ -19,10 +21,10 @@ constexpr uint32_t kZipCorrupt = 0x700;       // not a ZIP, bad local header, CR
 constexpr uint32_t kZipReadArchive = 0x800;   // reading the archive failed
 constexpr uint32_t kZipBadArgument = 0x10000;  // bad argument or item name (outside the confinement folder)
 
-// Extracts every item of |zip_path| into |folder| (which must exist), in
+// Extracts every item of `zip_path` into `folder` (which must exist), in
 // archive order, stopping at the first failure; true when every item was
-// extracted. Items land relative to |folder|, but nothing may land outside
-// |confinement| (an existing folder; empty means |folder| itself): an item
+// extracted. Items land relative to `folder`, but nothing may land outside
+// `confinement` (an existing folder; empty means `folder` itself): an item
 // that would is refused with kZipBadArgument and the extraction stops. So an
 // item "..\name" extracted into "<install>\bin" with confinement "<install>"
 // lands in "<install>\name". Items whose names contain ".." get no folders
@@ -54,15 +56,17 @@ struct ZipUnixTimes {
   uint32_t accessed = 0;
   uint32_t created = 0;
 };
-// Finds the field in |extra| (a whole extra-field block); false when there
+// Finds the field in `extra` (a whole extra-field block); false when there
 // is none or it is malformed.
 bool ParseZipUnixTimes(const unsigned char* extra, size_t size,
                        ZipUnixTimes* times);
 
-// Resolves item |name| relative to |base| into an absolute path *full;
+// Resolves item `name` relative to `base` into an absolute path `*full`;
 // kZipOk, or kZipBadArgument when the name is empty or absolute, holds ':',
-// or resolves outside |confinement| (both absolute folders without a
+// or resolves outside `confinement` (both absolute folders without a
 // trailing "\").
 uint32_t ResolveZipItemPath(const std::wstring& base,
                             const std::wstring& confinement,
                             const std::wstring& name, std::wstring* full);
+
+}  // namespace util

@@ -6,7 +6,10 @@
 
 #include <string>
 
-#include "installer/extract_test_util.h"
+#include "installer/util/file_util.h"
+#include "testing/extract_test_util.h"
+
+namespace util {
 
 namespace {
 
@@ -195,3 +198,5 @@ TEST(ZipItemRulesTest, ResolveWithinConfinement) {
 }
 
 }  // namespace
+
+}  // namespace util

@@ -111,17 +111,16 @@ int RunHypervisorStandIn(const wchar_t* name) {
     Fail(name, "finding the Program Files folder", 0);
     return 1;
   }
-  if (!CreateParentFolders(folder.c_str()) &&
-      GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+  if (!util::CreateParentFolders(folder.c_str()) && !util::PathExists(folder))
     ok = Fail(name, "creating the hypervisor folder", GetLastError());
 
   std::wstring source = own_folder + kHandleExe;
-  if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES)
+  if (!util::PathExists(source))
     source = own_folder + L"..\\bin\\" + kHandleExe;
   if (!CopyFileW(source.c_str(), (folder + kHandleExe).c_str(), FALSE))
     ok = Fail(name, "copying QivVMHandle.exe", GetLastError());
 
-  if (!RegWriteString(HKEY_LOCAL_MACHINE, kHypervisorKey, kHypervisorValue, folder))
+  if (!util::RegWriteString(HKEY_LOCAL_MACHINE, kHypervisorKey, kHypervisorValue, folder))
     ok = Fail(name, "writing InstallDir", GetLastError());
   return ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "installer/util/file_util.h"
 #include "installer/util/scoped_handle.h"
 
 namespace standin {
@@ -44,10 +45,7 @@ std::wstring ModuleFolder(HMODULE module) {
   std::vector<wchar_t> buffer(32768);
   DWORD length = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
   if (length == 0 || length >= buffer.size()) return std::wstring();
-  std::wstring path(buffer.data(), length);
-  size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return std::wstring();
-  return path.substr(0, slash + 1);
+  return util::DirectoryOf(std::wstring(buffer.data(), length));
 }
 
 bool AppendToFile(const std::wstring& path, const std::string& text) {

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "installer/util/file_util.h"
 #include "installer/util/registry_util.h"
 #include "installer/util/scoped_handle.h"
 #include "installer/util/string_conv.h"
-#include "installer/util/test_folder.h"
 #include "testing/product/hypervisor_setup.h"
 #include "testing/product/standin.h"
+#include "testing/test_folder.h"
 #include "testing/wine_path.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::wstring BuiltFile(const wchar_t* name) {
 std::wstring CopyStandIn(const std::wstring& folder, const wchar_t* name) {
   std::wstring target = folder + L"\\" + name;
   EXPECT_TRUE(CopyFileW(BuiltFile(name).c_str(), target.c_str(), FALSE))
-      << WideToUtf8(name) << " error " << GetLastError();
+      << util::WideToUtf8(name) << " error " << GetLastError();
   return target;
 }
 
@@ -150,7 +151,7 @@ class ScopedEnvironment {
   const wchar_t* name_;
 };
 
-std::string Quoted(const std::wstring& path) { return "\"" + WideToUtf8(path) + "\""; }
+std::string Quoted(const std::wstring& path) { return "\"" + util::WideToUtf8(path) + "\""; }
 
 }  // namespace
 
@@ -182,7 +183,7 @@ TEST(StandInTest, StaySwitchIsAWholeArgument) {
     std::vector<wchar_t*> argv;
     for (const wchar_t* a : c.argv) argv.push_back(const_cast<wchar_t*>(a));
     EXPECT_EQ(standin::HasStaySwitch(static_cast<int>(argv.size()), argv.data()), c.stay)
-        << WideToUtf8(c.argv.back());
+        << util::WideToUtf8(c.argv.back());
   }
 }
 
@@ -200,8 +201,8 @@ TEST(HypervisorSetupTest, WaitTimeFromEnvironmentThenFile) {
   };
   for (const auto& c : kParse) {
     ms = 7;
-    EXPECT_EQ(standin::ParseWaitMs(c.text, &ms), c.ok) << WideToUtf8(c.text);
-    EXPECT_EQ(ms, c.ok ? c.ms : 7u) << WideToUtf8(c.text);
+    EXPECT_EQ(standin::ParseWaitMs(c.text, &ms), c.ok) << util::WideToUtf8(c.text);
+    EXPECT_EQ(ms, c.ok ? c.ms : 7u) << util::WideToUtf8(c.text);
   }
   const std::wstring env = L"300", file = L"4000", bad = L"soon";
   EXPECT_EQ(standin::ChooseWaitMs(&env, &file), 300u);
@@ -229,7 +230,7 @@ TEST(HypervisorSetupTest, FolderFromOverrideElseProgramFiles) {
     EXPECT_EQ(standin::ChooseHypervisorFolder(c.override_folder, c.program_files_64,
                                               c.program_files),
               c.folder)
-        << WideToUtf8(c.override_folder) << "|" << WideToUtf8(c.program_files_64);
+        << util::WideToUtf8(c.override_folder) << "|" << util::WideToUtf8(c.program_files_64);
   }
 }
 
@@ -254,8 +255,8 @@ TEST(StandInTest, QivRecordsCommandLineAndIntegrity) {
     const std::wstring command = L"\"" + exe + L"\"" + tail;
     ScopedProcess qiv;
     ASSERT_TRUE(qiv.Start(command)) << GetLastError();
-    EXPECT_EQ(qiv.Finish(), 0) << WideToUtf8(command);
-    expected += WideToUtf8(command) + "\r\n" + level + "\r\n";
+    EXPECT_EQ(qiv.Finish(), 0) << util::WideToUtf8(command);
+    expected += util::WideToUtf8(command) + "\r\n" + level + "\r\n";
     EXPECT_EQ(ReadTestFile(sub + L"\\qiv_launch.txt"), expected);
   }
   EXPECT_EQ(Quoted(exe) + " -run:x \"two words\"",
@@ -295,7 +296,7 @@ TEST(StandInTest, QivRecordsTheLevelItIsStartedAt) {
     CloseHandle(token);
     ASSERT_TRUE(started) << GetLastError();
     EXPECT_EQ(qiv.Finish(), 0);
-    expected += WideToUtf8(command) + "\r\n" + c.text + "\r\n";
+    expected += util::WideToUtf8(command) + "\r\n" + c.text + "\r\n";
   }
   EXPECT_EQ(ReadTestFile(folder.Child(L"qiv_launch.txt")), expected);
 }
@@ -315,7 +316,7 @@ TEST(StandInTest, ProgramsRecordStartAndStayOnlyWhenAsked) {
   };
   TestFolder folder;
   for (const auto& p : kPrograms) {
-    SCOPED_TRACE(WideToUtf8(p.exe));
+    SCOPED_TRACE(util::WideToUtf8(p.exe));
     const std::wstring exe = CopyStandIn(folder.path(), p.exe);
     const std::wstring record = folder.Child(p.record);
     const bool is_qiv = std::wstring(p.exe) == L"Qiv.exe";
@@ -325,7 +326,7 @@ TEST(StandInTest, ProgramsRecordStartAndStayOnlyWhenAsked) {
     ScopedProcess stays;
     ASSERT_TRUE(stays.Start(staying));
     std::string text = WaitForLines(record, lines_per_start);
-    EXPECT_EQ(text.substr(0, text.find("\r\n")), WideToUtf8(staying));
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), util::WideToUtf8(staying));
     EXPECT_TRUE(stays.StillRunningAfter(500));
     stays.Kill();
 
@@ -334,8 +335,8 @@ TEST(StandInTest, ProgramsRecordStartAndStayOnlyWhenAsked) {
     ASSERT_TRUE(ends.Start(plain));
     EXPECT_EQ(ends.Finish(), 0);
     text = ReadTestFile(record);
-    if (!is_qiv) EXPECT_EQ(text, WideToUtf8(staying) + "\r\n" + WideToUtf8(plain) + "\r\n");
-    else EXPECT_NE(text.find("\r\n" + WideToUtf8(plain) + "\r\n"), std::string::npos);
+    if (!is_qiv) EXPECT_EQ(text, util::WideToUtf8(staying) + "\r\n" + util::WideToUtf8(plain) + "\r\n");
+    else EXPECT_NE(text.find("\r\n" + util::WideToUtf8(plain) + "\r\n"), std::string::npos);
   }
 }
 
@@ -355,9 +356,9 @@ TEST(StandInTest, SoundTapRecordsRegistration) {
   ASSERT_NE(reg, nullptr);
   ASSERT_NE(unreg, nullptr);
   const std::wstring record = folder.Child(L"sound_tap_registered.txt");
-  EXPECT_FALSE(TestPathExists(record));
+  EXPECT_FALSE(util::PathExists(record));
   EXPECT_EQ(reg(), S_OK);
-  const std::string self = WideToUtf8(GetCommandLineW());
+  const std::string self = util::WideToUtf8(GetCommandLineW());
   EXPECT_EQ(ReadTestFile(record), "DllRegisterServer " + self + "\r\n");
   EXPECT_EQ(unreg(), S_OK);
   EXPECT_EQ(ReadTestFile(record),
@@ -382,7 +383,7 @@ TEST(HypervisorSetupTest, WaitsThenInstallsFolderAndInstallDir) {
       {L"QIVVMx.exe", "100", L"2600", false, 2600},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(WideToUtf8(c.exe));
+    SCOPED_TRACE(util::WideToUtf8(c.exe));
     TestFolder folder;
     const std::wstring qivvm = folder.Child(L"qivvm");
     const std::wstring bin = folder.Child(L"bin");
@@ -405,15 +406,15 @@ TEST(HypervisorSetupTest, WaitsThenInstallsFolderAndInstallDir) {
     EXPECT_GE(GetTickCount() - start, c.at_least_ms);
 
     std::wstring install_dir;
-    EXPECT_TRUE(RegReadString(HKEY_LOCAL_MACHINE, standin::kHypervisorKey,
-                              standin::kHypervisorValue, &install_dir));
+    EXPECT_TRUE(util::RegReadString(HKEY_LOCAL_MACHINE, standin::kHypervisorKey,
+                                    standin::kHypervisorValue, &install_dir));
     EXPECT_EQ(install_dir, target + L"\\");
     const std::string copied = ReadTestFile(install_dir + L"QivVMHandle.exe");
     EXPECT_FALSE(copied.empty());
     EXPECT_EQ(copied, ReadTestFile(handle));
     std::wstring name(c.exe);
     EXPECT_EQ(ReadTestFile(qivvm + L"\\" + name.substr(0, name.size() - 4) + L"_started.txt"),
-              WideToUtf8(exe) + "\r\n");
+              util::WideToUtf8(exe) + "\r\n");
 
     ScopedRegKey key;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, standin::kHypervisorKey, 0,

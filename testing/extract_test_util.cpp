@@ -1,4 +1,4 @@
-#include "installer/extract_test_util.h"
+#include "testing/extract_test_util.h"
 
 #include <windows.h>
 
@@ -6,33 +6,8 @@
 #include <atomic>
 #include <vector>
 
-#include "installer/util/test_folder.h"
-
-namespace {
-
-void Walk(const std::wstring& root, const std::wstring& relative,
-          std::vector<std::wstring>* out) {
-  WIN32_FIND_DATAW data;
-  std::wstring pattern = root + (relative.empty() ? L"" : L"\\" + relative) + L"\\*";
-  HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE)
-    return;
-  do {
-    std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..")
-      continue;
-    std::wstring path = relative.empty() ? name : relative + L"\\" + name;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      out->push_back(path + L"\\");
-      Walk(root, path, out);
-    } else {
-      out->push_back(path);
-    }
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-}
-
-}  // namespace
+#include "installer/util/file_util.h"
+#include "testing/test_folder.h"
 
 std::wstring FixtureFolder() {
   wchar_t buffer[1024];
@@ -50,15 +25,6 @@ std::wstring NewWorkFolder() {
                       L"_" + std::to_wstring(++counter);
   CreateDirectoryW(path.c_str(), nullptr);
   return path;
-}
-
-bool PathExists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool IsFolderPath(const std::wstring& path) {
-  DWORD attrs = GetFileAttributesW(path.c_str());
-  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string ReadWholeFile(const std::wstring& path) { return ReadTestFile(path); }
@@ -94,7 +60,10 @@ bool SameFileContent(const std::wstring& a, const std::wstring& b) {
 
 std::wstring ListTree(const std::wstring& root) {
   std::vector<std::wstring> paths;
-  Walk(root, L"", &paths);
+  util::WalkFolderTree(root, [&paths](const util::FolderTreeEntry& entry) {
+    paths.push_back(entry.is_folder ? entry.relative + L"\\" : entry.relative);
+    return true;
+  });
   std::sort(paths.begin(), paths.end());
   std::wstring text;
   for (const std::wstring& p : paths)

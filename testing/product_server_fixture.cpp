@@ -1,4 +1,4 @@
-#include "server/product_server_fixture.h"
+#include "testing/product_server_fixture.h"
 
 #include <windows.h>
 #include <wininet.h>

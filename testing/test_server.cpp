@@ -1,4 +1,4 @@
-#include "net/testing/test_server.h"
+#include "testing/test_server.h"
 
 #include <bcrypt.h>
 #include <wininet.h>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "installer/util/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace net {
 

@@ -32,7 +32,7 @@ bool SetScenario(const std::string& name);
 // Every request the server recorded so far, oldest first.
 std::vector<Json::Value> RecordedRequests();
 
-// The recorded requests whose target path starts with |prefix|.
+// The recorded requests whose target path starts with `prefix`.
 std::vector<Json::Value> RecordedRequestsTo(const std::string& prefix);
 
 }  // namespace server_testing

@@ -1,4 +1,4 @@
-#include "net/testing/test_loops.h"
+#include "testing/test_loops.h"
 
 #include "base/bind.h"
 
