@@ -8,7 +8,7 @@
 namespace installer {
 
 AudioRegistration RegisterAudioComponent(const std::wstring& dll_path) {
-  QIV_DLOG("sound_tap regsvr32 path:%s", WideToAnsi(dll_path).c_str());
+  QIV_DLOG("sound_tap regsvr32 path:%s", util::WideToAnsi(dll_path).c_str());
   HMODULE module = LoadLibraryW(dll_path.c_str());
   if (module == nullptr) {
     QIV_DLOG("LoadLibrary audio failed");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "installer/util/string_conv.h"
-#include "installer/util/test_folder.h"
+#include "testing/test_folder.h"
 #include "testing/install_steps_support.h"
 #include "testing/wine_path.h"
 
@@ -19,7 +19,7 @@ TEST(AudioComponentTest, CallsDllRegisterServerOfTheComponent) {
   EXPECT_EQ(RegisterAudioComponent(dll), AudioRegistration::kRegistered);
   EXPECT_EQ(
       ReadTestFile(folder.Child(L"Qiv Tree\\bin\\sound_tap_registered.txt")),
-      "DllRegisterServer " + WideToUtf8(GetCommandLineW()) + "\r\n");
+      "DllRegisterServer " + util::WideToUtf8(GetCommandLineW()) + "\r\n");
 
   EXPECT_EQ(RegisterAudioComponent(folder.Child(L"missing\\sound_tap.dll")),
             AudioRegistration::kLoadFailed);

@@ -38,7 +38,7 @@ std::vector<std::pair<std::wstring, std::wstring>> InstallFirewallRules(
   // rule can match to a running program.
   if (!hypervisor_dir.empty()) {
     std::wstring folder = hypervisor_dir;
-    AddTrailingBackslash(&folder);
+    util::AddTrailingBackslash(&folder);
     list.emplace_back(L"QivVMHandle.exe", folder + L"QivVMHandle.exe");
   }
   return list;
@@ -52,7 +52,7 @@ std::vector<FirewallRuleResult> AllowThroughFirewall(
   const auto list = InstallFirewallRules(emulator, hypervisor_dir);
   QIV_DLOG(
       "Net Wall:%s",
-      WideToAnsi(list.size() > 1 ? list[1].second : hypervisor_dir).c_str());
+      util::WideToAnsi(list.size() > 1 ? list[1].second : hypervisor_dir).c_str());
   for (const auto& rule : list) {
     results.push_back(rules != nullptr
                           ? AddFirewallRuleTo(rules, rule.first, rule.second)

@@ -34,13 +34,13 @@ class FakeFirewall : public FirewallRules {
     return true;
   }
   bool Contains(const std::wstring& name) override {
-    calls.push_back("contains " + WideToUtf8(name));
+    calls.push_back("contains " + util::WideToUtf8(name));
     for (const auto& rule : rules)
       if (rule.first == name) return true;
     return false;
   }
   bool Remove(const std::wstring& name) override {
-    calls.push_back("remove " + WideToUtf8(name));
+    calls.push_back("remove " + util::WideToUtf8(name));
     for (auto it = rules.begin(); it != rules.end(); ++it) {
       if (it->first == name) {
         rules.erase(it);
@@ -50,7 +50,7 @@ class FakeFirewall : public FirewallRules {
     return false;
   }
   bool Add(const std::wstring& name, const std::wstring& program) override {
-    calls.push_back("add " + WideToUtf8(name) + "=" + WideToUtf8(program));
+    calls.push_back("add " + util::WideToUtf8(name) + "=" + util::WideToUtf8(program));
     if (add_succeeds) rules.emplace_back(name, program);
     return add_succeeds;
   }
@@ -132,7 +132,7 @@ TEST(FirewallRuleTest, RulesOfAnInstallation) {
 // twice leaves one rule per name.
 TEST(FirewallRuleTest, AllowThroughFirewallTwiceLeavesOneRulePerName) {
   installer_test::SavedHypervisorInstallDir saved;
-  ASSERT_TRUE(RegWriteString(HKEY_LOCAL_MACHINE, kHypervisorKey,
+  ASSERT_TRUE(util::RegWriteString(HKEY_LOCAL_MACHINE, kHypervisorKey,
                              kHypervisorValue, L"C:\\Kalmor VM\\"));
   FakeFirewall firewall;
   for (int run = 0; run < 2; ++run) {

@@ -1,4 +1,5 @@
 #include "installer/hypervisor_package.h"
+#include "installer/util/file_util.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include "installer/install_registry.h"
 #include "installer/util/registry_util.h"
 #include "installer/util/string_conv.h"
-#include "installer/util/test_folder.h"
+#include "testing/test_folder.h"
 #include "testing/install_steps_support.h"
 
 namespace installer {
@@ -54,7 +55,7 @@ class HypervisorPackageTest : public testing::Test {
   void SetUp() override {
     install_dir_ = folder_.Child(L"Qiv Tree");
     bool wow64 = false;
-    ASSERT_TRUE(QueryWow64Process(&wow64));
+    ASSERT_TRUE(util::QueryWow64Process(&wow64));
     layout_ = MakeInstallLayout(install_dir_, wow64);
     // In the 32-bit virtual machine the answer is known: WoW64 in the
     // 64-bit prefix, none in the 32-bit one.
@@ -85,9 +86,9 @@ class HypervisorPackageTest : public testing::Test {
                                           ? L"\\qivvm\\QIVVMx_started.txt"
                                           : L"\\qivvm\\QIVVMa_started.txt";
     EXPECT_EQ(ReadTestFile(install_dir_ + started_record),
-              "\"" + WideToUtf8(layout_.hypervisor_package) + "\"\r\n");
-    EXPECT_FALSE(TestPathExists(install_dir_ + other_record));
-    EXPECT_FALSE(TestPathExists(folder_.Child(L"Stagehand_started.txt")))
+              "\"" + util::WideToUtf8(layout_.hypervisor_package) + "\"\r\n");
+    EXPECT_FALSE(util::PathExists(install_dir_ + other_record));
+    EXPECT_FALSE(util::PathExists(folder_.Child(L"Stagehand_started.txt")))
         << "the decoy ran";
   }
 
@@ -127,7 +128,7 @@ TEST_F(HypervisorPackageTest, WaitsInSlicesThenInstallDirReadsBack) {
   std::wstring install_dir;
   ASSERT_TRUE(ReadHypervisorInstallDir(&install_dir));
   EXPECT_EQ(install_dir, hypervisor_dir_ + L"\\");
-  EXPECT_TRUE(TestPathExists(install_dir + L"QivVMHandle.exe"));
+  EXPECT_TRUE(util::PathExists(install_dir + L"QivVMHandle.exe"));
 }
 
 // With short slices the bar reaches its limit long before the end: no value

@@ -17,7 +17,7 @@ InstallLayout MakeInstallLayout(const std::wstring& install_dir,
   layout.hypervisor_package =
       install_dir +
       (is_64bit_os ? L"\\qivvm\\QIVVMa.exe" : L"\\qivvm\\QIVVMx.exe");
-  layout.registry_prefix = RegistryViewPrefix(is_64bit_os);
+  layout.registry_prefix = util::RegistryViewPrefix(is_64bit_os);
   layout.setup_info_key = layout.registry_prefix + L"FelcoraOnline\\SetupInfo";
   layout.uninstall_key = layout.registry_prefix +
                          L"Microsoft\\Windows\\CurrentVersion\\Uninstall\\Qiv";

@@ -41,7 +41,7 @@ std::vector<RegistryEntry> InstallRegistryEntries(
       {lm, layout.uninstall_key, L"Publisher", L"Felcora Technology Co. Ltd."},
       {cr, L"RegNodMore.01lx", L"backup", input.install_pack_path},
       {cr, L"RegNodMore.01lx", L"backupsize",
-       AnsiToWide(input.install_pack_size)},
+       util::AnsiToWide(input.install_pack_size)},
   };
 }
 
@@ -49,19 +49,19 @@ size_t WriteInstallRegistry(const InstallLayout& layout,
                             const InstallRegistryInput& input) {
   size_t written = 0;
   for (const RegistryEntry& entry : InstallRegistryEntries(layout, input)) {
-    if (RegWriteString(entry.root, entry.key, entry.name, entry.data))
+    if (util::RegWriteString(entry.root, entry.key, entry.name, entry.data))
       ++written;
   }
   return written;
 }
 
 bool WriteAutostartEntry(const std::wstring& emulator) {
-  return RegWriteString(HKEY_CURRENT_USER, kAutostartKey, kAutostartValue,
+  return util::RegWriteString(HKEY_CURRENT_USER, kAutostartKey, kAutostartValue,
                         emulator);
 }
 
 bool ReadHypervisorInstallDir(std::wstring* folder) {
-  return RegReadString(HKEY_LOCAL_MACHINE, kHypervisorKey, kHypervisorValue,
+  return util::RegReadString(HKEY_LOCAL_MACHINE, kHypervisorKey, kHypervisorValue,
                        folder);
 }
 

@@ -137,7 +137,7 @@ class InstallRegistryTest : public testing::Test {
 // single set (each key holds exactly its values of the table).
 TEST_F(InstallRegistryTest, EveryValueReadsBackAndASecondRunKeepsOneSet) {
   bool wow64 = false;
-  ASSERT_TRUE(QueryWow64Process(&wow64));
+  ASSERT_TRUE(util::QueryWow64Process(&wow64));
   const InstallLayout layout = MakeInstallLayout(kDir, wow64);
   const auto entries = InstallRegistryEntries(layout, Input(false));
   std::map<std::pair<HKEY, std::wstring>, std::set<std::wstring>> per_key;
@@ -150,13 +150,13 @@ TEST_F(InstallRegistryTest, EveryValueReadsBackAndASecondRunKeepsOneSet) {
     for (const RegistryEntry& entry : entries) {
       std::wstring data = L"unread";
       EXPECT_TRUE(ReadRegistryText(entry.root, entry.key, entry.name, &data))
-          << WideToUtf8(entry.key) << " " << WideToUtf8(entry.name);
-      EXPECT_EQ(data, entry.data) << WideToUtf8(entry.key);
+          << util::WideToUtf8(entry.key) << " " << util::WideToUtf8(entry.name);
+      EXPECT_EQ(data, entry.data) << util::WideToUtf8(entry.key);
     }
     for (const auto& key : per_key) {
       EXPECT_EQ(CountRegistryValues(key.first.first, key.first.second),
                 static_cast<int>(key.second.size()))
-          << WideToUtf8(key.first.second);
+          << util::WideToUtf8(key.first.second);
     }
   }
 }

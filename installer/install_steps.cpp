@@ -29,7 +29,7 @@ void InstallStepRunner::Run(InstallStep step) {
   QIV_CHECK_THREAD(thread_checker_);
   const InstallLayout& layout = context_.layout;
   const ShortcutNames& names = context_.names;
-  const std::string emulator = WideToAnsi(layout.emulator);
+  const std::string emulator = util::WideToAnsi(layout.emulator);
   switch (step) {
     case InstallStep::kWriteRegistry:
       WriteInstallRegistry(layout, context_.registry);
@@ -79,7 +79,7 @@ void InstallStepRunner::Run(InstallStep step) {
     case InstallStep::kEnterCompleteStage:
       break;
     case InstallStep::kGrantFolderAccess:
-      QIV_DLOG(GrantFolderFullAccess(layout.install_dir.c_str())
+      QIV_DLOG(util::GrantFolderFullAccess(layout.install_dir.c_str())
                    ? "Ensure File Security Successful"
                    : "Ensure File Security Failed");
       break;

@@ -10,7 +10,7 @@
 #include "installer/util/registry_util.h"
 #include "installer/util/security_util.h"
 #include "installer/util/string_conv.h"
-#include "installer/util/test_folder.h"
+#include "testing/test_folder.h"
 #include "testing/install_steps_support.h"
 
 namespace installer {
@@ -66,7 +66,7 @@ class InstallStepRunnerTest : public testing::Test {
 
   void SetUp() override {
     bool wow64 = false;
-    ASSERT_TRUE(QueryWow64Process(&wow64));
+    ASSERT_TRUE(util::QueryWow64Process(&wow64));
     context_.layout = MakeInstallLayout(folder_.Child(L"Qiv Tree"), wow64);
     context_.registry.installer_version = L"3.5.1.0";
     context_.registry.install_pack_path = folder_.Child(L"QivInsPack1");
@@ -78,10 +78,10 @@ class InstallStepRunnerTest : public testing::Test {
     for (const std::wstring* f :
          {&folders_.desktop, &folders_.start_menu, &folders_.taskbar}) {
       std::wstring path = *f;
-      AddTrailingBackslash(&path);
-      CreateParentFolders(path.c_str());
+      util::AddTrailingBackslash(&path);
+      util::CreateParentFolders(path.c_str());
     }
-    ASSERT_TRUE(RegWriteString(HKEY_LOCAL_MACHINE, kHypervisorKey,
+    ASSERT_TRUE(util::RegWriteString(HKEY_LOCAL_MACHINE, kHypervisorKey,
                                kHypervisorValue, L"C:\\Kalmor VM\\"));
     Clean();
   }
@@ -158,7 +158,7 @@ TEST_F(InstallStepRunnerTest, EverythingOnWindows7) {
   EXPECT_EQ(firewall_.rules[1].second, L"C:\\Kalmor VM\\QivVMHandle.exe");
   // The permission step's call answers success on this folder (wine
   // accepts a DACL without keeping it).
-  EXPECT_TRUE(GrantFolderFullAccess(layout.install_dir.c_str()));
+  EXPECT_TRUE(util::GrantFolderFullAccess(layout.install_dir.c_str()));
 }
 
 // Windows 10 with a resource pack that made its own links and asked for

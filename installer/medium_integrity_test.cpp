@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "installer/util/string_conv.h"
-#include "installer/util/test_folder.h"
+#include "testing/test_folder.h"
 #include "testing/install_steps_support.h"
 
 namespace installer {
@@ -39,7 +39,7 @@ class EmulatorLaunchTest : public testing::Test {
     const std::string text = WaitForLines(record_, 2);
     const size_t end = text.find("\r\n");
     ASSERT_NE(end, std::string::npos) << "Qiv.exe did not record its start";
-    EXPECT_EQ(text.substr(0, end), WideToUtf8(command_));
+    EXPECT_EQ(text.substr(0, end), util::WideToUtf8(command_));
     if (medium && !RunningUnderWine()) {
       EXPECT_EQ(text.substr(end + 2), "Medium (0x00002000)\r\n");
     }

@@ -10,7 +10,7 @@ const wchar_t kBackupKey[] = L"RegNodMore.01lx";
 }  // namespace
 
 std::wstring SetupInfoKey(bool wow64) {
-  return RegistryViewPrefix(wow64) + L"FelcoraOnline\\SetupInfo";
+  return util::RegistryViewPrefix(wow64) + L"FelcoraOnline\\SetupInfo";
 }
 
 bool ReadPreviousInstallPath(SystemAccess& system, PreviousInstall* out) {

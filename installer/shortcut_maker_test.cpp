@@ -9,7 +9,7 @@
 
 #include "installer/util/file_util.h"
 #include "installer/util/string_conv.h"
-#include "installer/util/test_folder.h"
+#include "testing/test_folder.h"
 #include "testing/install_steps_support.h"
 
 namespace installer {
@@ -51,8 +51,8 @@ class ShortcutMakerTest : public testing::Test {
     for (const std::wstring* f :
          {&folders_.desktop, &folders_.start_menu, &folders_.taskbar}) {
       std::wstring path = *f;
-      AddTrailingBackslash(&path);
-      CreateParentFolders(path.c_str());
+      util::AddTrailingBackslash(&path);
+      util::CreateParentFolders(path.c_str());
     }
   }
 
@@ -78,7 +78,7 @@ TEST_F(ShortcutMakerTest, PlainLinksResolveToTheirTarget) {
   for (const std::wstring& link : {folders_.desktop + L"\\Qiv.lnk",
                                    folders_.start_menu + L"\\泰维模拟器.lnk"}) {
     const LinkContents contents = ReadShellLink(link);
-    ASSERT_TRUE(contents.read) << WideToUtf8(link);
+    ASSERT_TRUE(contents.read) << util::WideToUtf8(link);
     EXPECT_EQ(contents.target, target_);
     EXPECT_EQ(contents.arguments, L"");
     EXPECT_EQ(contents.icon, L"");
@@ -137,7 +137,7 @@ TEST_F(ShortcutMakerTest, UnknownFolderMakesNothing) {
                       [](const std::wstring&) { return true; });
   EXPECT_FALSE(
       maker.CreateShortcut(target_, ShortcutKind::kDesktop, L"Qiv.lnk"));
-  EXPECT_FALSE(TestPathExists(L"\\Qiv.lnk"));
+  EXPECT_FALSE(util::PathExists(L"\\Qiv.lnk"));
 }
 
 // The shell's own pin: the verb is handed to the shell and the link is
@@ -150,9 +150,9 @@ TEST_F(ShortcutMakerTest, ShellPinDeletesTheLink) {
     base::ScopedComInitializer com(COINIT_APARTMENTTHREADED);
     ASSERT_EQ(SaveShellLink(link, ShellLinkSpec{target_, L"", L""}), S_OK);
   }
-  ASSERT_TRUE(TestPathExists(link));
+  ASSERT_TRUE(util::PathExists(link));
   const bool pinned = PinToTaskbar(link);
-  EXPECT_FALSE(TestPathExists(link));
+  EXPECT_FALSE(util::PathExists(link));
   if (installer_test::RunningUnderWine()) {
     EXPECT_FALSE(pinned);
   }
@@ -163,19 +163,19 @@ TEST_F(ShortcutMakerTest, ShellPinDeletesTheLink) {
 TEST(ShortcutFoldersTest, UserFoldersAndStartMenuFolderMade) {
   const std::wstring name =
       L"\\qiv_test_menu_" + std::to_wstring(GetCurrentProcessId());
-  const std::wstring start_menu = GetSpecialFolderPath(CSIDL_STARTMENU, false);
+  const std::wstring start_menu = util::GetSpecialFolderPath(CSIDL_STARTMENU, false);
   ASSERT_FALSE(start_menu.empty());
-  DeleteFolderTree(start_menu + name);
+  util::DeleteFolderTree(start_menu + name);
   const ShortcutFolders folders = ResolveShortcutFolders(name);
   EXPECT_EQ(folders.start_menu, start_menu + name);
-  EXPECT_TRUE(TestPathExists(folders.start_menu));
+  EXPECT_TRUE(util::PathExists(folders.start_menu));
   EXPECT_EQ(folders.desktop,
-            GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY, false));
+            util::GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY, false));
   EXPECT_FALSE(folders.desktop.empty());
-  EXPECT_EQ(folders.taskbar, GetSpecialFolderPath(CSIDL_APPDATA, false) +
+  EXPECT_EQ(folders.taskbar, util::GetSpecialFolderPath(CSIDL_APPDATA, false) +
                                  L"\\Microsoft\\Internet Explorer\\Quick "
                                  L"Launch\\User Pinned\\TaskBar");
-  DeleteFolderTree(folders.start_menu);
+  util::DeleteFolderTree(folders.start_menu);
 }
 
 }  // namespace

@@ -15,28 +15,28 @@ namespace {
 
 class RealAccess : public SystemAccess {
  public:
-  int WindowsVersionCode() override { return GetWindowsVersionCode(); }
+  int WindowsVersionCode() override { return util::GetWindowsVersionCode(); }
 
   unsigned long long PhysicalMemoryMb() override {
     unsigned long long megabytes = 0;
-    return ReadPhysicalMemoryMb(&megabytes) ? megabytes : 0;
+    return util::ReadPhysicalMemoryMb(&megabytes) ? megabytes : 0;
   }
 
   void ProcessorInfo(unsigned* type, unsigned* count) override {
-    ReadProcessorInfo(type, count);
+    util::ReadProcessorInfo(type, count);
   }
 
   unsigned FreeDiskMib(const std::wstring& path) override {
     unsigned mebibytes = 0;
-    return ReadFreeDiskMb(path, &mebibytes) ? mebibytes : 0;
+    return util::ReadFreeDiskMb(path, &mebibytes) ? mebibytes : 0;
   }
 
-  bool QueryWow64(bool* wow64) override { return QueryWow64Process(wow64); }
+  bool QueryWow64(bool* wow64) override { return util::QueryWow64Process(wow64); }
 
   bool ReadRegistryString(HKEY root, const std::wstring& subkey,
                           const std::wstring& name,
                           std::wstring* value) override {
-    return RegReadString(root, subkey, name, value);
+    return util::RegReadString(root, subkey, name, value);
   }
 
   bool IsDirectory(const std::wstring& path) override {
@@ -55,7 +55,7 @@ class RealAccess : public SystemAccess {
   }
 
   bool DeleteFileForce(const std::wstring& path) override {
-    return ::DeleteFileForce(path);
+    return ::util::DeleteFileForce(path);
   }
 
   bool VolumeFileSystemName(const std::wstring& root,

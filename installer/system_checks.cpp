@@ -6,7 +6,7 @@
 namespace installer {
 
 Requirement JudgeRequirements(const MachineFacts& facts) {
-  if (facts.windows_version_code == kWindowsVersionTooOld)
+  if (facts.windows_version_code == util::kWindowsVersionTooOld)
     return Requirement::kWindowsVersion;
   if (facts.memory_mb < kMinMemoryMb) return Requirement::kMemory;
   if (facts.processor_type < kMinProcessorType)
@@ -40,7 +40,7 @@ bool CheckSystemRequirements(SystemAccess& system,
                              CheckFailure* failure, MachineFacts* facts) {
   MachineFacts read;
   read.windows_version_code = system.WindowsVersionCode();
-  if (read.windows_version_code != kWindowsVersionTooOld) {
+  if (read.windows_version_code != util::kWindowsVersionTooOld) {
     system.ProcessorInfo(&read.processor_type, &read.processor_count);
     read.memory_mb = system.PhysicalMemoryMb();
     read.free_disk_mib = system.FreeDiskMib(free_space_path);

@@ -17,13 +17,13 @@ const wchar_t kAppData[] = L"C:\\Users\\someone\\AppData\\Local";
 
 // Windows XP SP2 and SP3 as the version decision codes them.
 int XpCode(const wchar_t* service_pack) {
-  WindowsVersionFacts facts;
+  util::WindowsVersionFacts facts;
   facts.query_succeeded = true;
   facts.nt_platform = true;
   facts.major = 5;
   facts.minor = 1;
   facts.service_pack = service_pack;
-  return WindowsVersionCodeFor(facts);
+  return util::WindowsVersionCodeFor(facts);
 }
 
 // The requirements in their order, on machines fed through SystemAccess.
@@ -54,7 +54,7 @@ TEST(SystemRequirementsTest, Table) {
       {"1200 MiB free", 9, 8000, 586, 1200, 2, Requirement::kNone},
       {"XP SP2", xp_sp2, 8000, 586, 50000, 2, Requirement::kWindowsVersion},
       {"XP SP3", xp_sp3, 8000, 586, 50000, 2, Requirement::kNone},
-      {"unknown Windows", kWindowsVersionUnknown, 8000, 586, 50000, 2,
+      {"unknown Windows", util::kWindowsVersionUnknown, 8000, 586, 50000, 2,
        Requirement::kNone},
       // The order: memory, type, disk, count; the first failure wins.
       {"everything short", 9, 480, 386, 0, 1, Requirement::kMemory},

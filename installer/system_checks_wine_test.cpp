@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/util/file_util.h"
 #include "installer/emulator_processes.h"
 #include "installer/fat32_check.h"
 #include "installer/opengl_probe.h"
@@ -21,7 +22,7 @@
 #include "installer/util/glut_library.h"
 #include "installer/util/registry_util.h"
 #include "installer/util/string_conv.h"
-#include "installer/util/test_folder.h"
+#include "testing/test_folder.h"
 #include "testing/wine_path.h"
 
 namespace installer {
@@ -64,7 +65,7 @@ void PumpMessages() {
 TEST(OpenGlProbeWineTest, ReadsVersionFromEmbeddedLibrary) {
   TestFolder folder;
   const std::wstring library = folder.Child(L"glut32.dll");
-  ASSERT_TRUE(WriteGlutLibrary(library));
+  ASSERT_TRUE(util::WriteGlutLibrary(library));
 
   OpenGlProbeResult result = ProbeOpenGL(library);
   EXPECT_EQ(OpenGlProbeStep::kVersionRead, result.step);
@@ -86,7 +87,7 @@ TEST(OpenGlProbeWineTest, ReadsVersionFromEmbeddedLibrary) {
 TEST(OpenGlProbeWineTest, LoadedLibraryCannotBeDeleted) {
   TestFolder folder;
   const std::wstring library = folder.Child(L"glut32.dll");
-  ASSERT_TRUE(WriteGlutLibrary(library));
+  ASSERT_TRUE(util::WriteGlutLibrary(library));
   HMODULE module = LoadLibraryW(library.c_str());
   ASSERT_NE(nullptr, module) << GetLastError();
   EXPECT_FALSE(DeleteFileW(library.c_str()));
@@ -191,7 +192,7 @@ TEST(EmulatorProcessesWineTest, EndsFirstProcessOfEachName) {
     Sleep(20);  // polling a file the stand-ins write; bounded above
   ASSERT_EQ(static_cast<int>(stand_ins.size()), StartedStandIns(record));
 
-  const DWORD first_qiv = FindProcessIdByName(L"qiv.exe");
+  const DWORD first_qiv = util::FindProcessIdByName(L"qiv.exe");
   ASSERT_NE(0u, first_qiv);
 
   std::vector<DWORD> ended = KillEmulatorProcesses(RealSystemAccess());
@@ -200,13 +201,13 @@ TEST(EmulatorProcessesWineTest, EndsFirstProcessOfEachName) {
   StandIn* spared = nullptr;
   for (const auto& stand_in : stand_ins) {
     bool is_qiv =
-        lstrcmpiW(FileNameOf(stand_in->exe()).c_str(), L"qiv.exe") == 0;
+        lstrcmpiW(util::FileNameOf(stand_in->exe()).c_str(), L"qiv.exe") == 0;
     if (is_qiv && stand_in->id() != first_qiv) {
       spared = stand_in.get();
       continue;
     }
     EXPECT_TRUE(stand_in->EndsWithin(kBoundMs))
-        << WideToUtf8(FileNameOf(stand_in->exe())) << " still runs";
+        << util::WideToUtf8(util::FileNameOf(stand_in->exe())) << " still runs";
   }
   ASSERT_NE(nullptr, spared);
   EXPECT_TRUE(spared->Running()) << "the second qiv.exe was ended too";
@@ -232,7 +233,7 @@ class ScopedTestKey {
 
 TEST(PreviousInstallWineTest, RegisteredFolder) {
   bool wow64 = false;
-  ASSERT_TRUE(QueryWow64Process(&wow64));
+  ASSERT_TRUE(util::QueryWow64Process(&wow64));
   ScopedTestKey key(HKEY_LOCAL_MACHINE, SetupInfoKey(wow64));
   TestFolder folder;
 
@@ -241,13 +242,13 @@ TEST(PreviousInstallWineTest, RegisteredFolder) {
   ASSERT_TRUE(DetectPreviousInstall(RealSystemAccess(), &found, &failure));
   EXPECT_EQ(L"", found.path);
 
-  ASSERT_TRUE(RegWriteString(HKEY_LOCAL_MACHINE, SetupInfoKey(wow64),
+  ASSERT_TRUE(util::RegWriteString(HKEY_LOCAL_MACHINE, SetupInfoKey(wow64),
                              L"InstallPath", folder.path()));
   ASSERT_TRUE(DetectPreviousInstall(RealSystemAccess(), &found, &failure));
   EXPECT_EQ(folder.path(), found.path);
   EXPECT_EQ(wow64, found.is_64bit_os);
 
-  ASSERT_TRUE(RegWriteString(HKEY_LOCAL_MACHINE, SetupInfoKey(wow64),
+  ASSERT_TRUE(util::RegWriteString(HKEY_LOCAL_MACHINE, SetupInfoKey(wow64),
                              L"InstallPath", folder.Child(L"gone")));
   ASSERT_TRUE(DetectPreviousInstall(RealSystemAccess(), &found, &failure));
   EXPECT_EQ(L"", found.path);
@@ -261,20 +262,20 @@ TEST(BackupPackWineTest, DeletesKeptPack) {
   EXPECT_FALSE(DeleteStaleBackupPack(RealSystemAccess()));
 
   ASSERT_TRUE(
-      RegWriteString(HKEY_CLASSES_ROOT, L"RegNodMore.01lx", L"backup", pack));
-  ASSERT_TRUE(RegWriteString(HKEY_CLASSES_ROOT, L"RegNodMore.01lx",
+      util::RegWriteString(HKEY_CLASSES_ROOT, L"RegNodMore.01lx", L"backup", pack));
+  ASSERT_TRUE(util::RegWriteString(HKEY_CLASSES_ROOT, L"RegNodMore.01lx",
                              L"backupsize", L"7"));
   std::wstring path, size;
   ASSERT_TRUE(ReadBackupPackInfo(RealSystemAccess(), &path, &size));
   EXPECT_EQ(pack, path);
   EXPECT_EQ(L"7", size);
   EXPECT_TRUE(DeleteStaleBackupPack(RealSystemAccess()));
-  EXPECT_FALSE(TestPathExists(pack));
+  EXPECT_FALSE(util::PathExists(pack));
   // A registered folder is not a pack: nothing is deleted.
-  ASSERT_TRUE(RegWriteString(HKEY_CLASSES_ROOT, L"RegNodMore.01lx", L"backup",
+  ASSERT_TRUE(util::RegWriteString(HKEY_CLASSES_ROOT, L"RegNodMore.01lx", L"backup",
                              folder.path()));
   EXPECT_FALSE(DeleteStaleBackupPack(RealSystemAccess()));
-  EXPECT_TRUE(TestPathExists(folder.path()));
+  EXPECT_TRUE(util::PathExists(folder.path()));
 }
 
 // The volume query answers for a real drive, and the drive of wine's
@@ -283,7 +284,7 @@ TEST(Fat32WineTest, RealVolumeQuery) {
   std::wstring name;
   ASSERT_TRUE(RealSystemAccess().VolumeFileSystemName(L"C:\\", &name));
   EXPECT_FALSE(name.empty());
-  std::cout << "C:\\ file system: " << WideToUtf8(name) << std::endl;
+  std::cout << "C:\\ file system: " << util::WideToUtf8(name) << std::endl;
   EXPECT_FALSE(CheckFat32(RealSystemAccess(), L"C:\\Program Files\\Qiv"));
   EXPECT_FALSE(RealSystemAccess().VolumeFileSystemName(L"Q:\\", &name));
 }

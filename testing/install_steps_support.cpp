@@ -1,4 +1,5 @@
 #include "testing/install_steps_support.h"
+#include "installer/util/file_util.h"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -12,7 +13,7 @@
 #include "base/scoped_handle.h"
 #include "installer/install_registry.h"
 #include "installer/util/registry_util.h"
-#include "installer/util/test_folder.h"
+#include "testing/test_folder.h"
 #include "testing/wine_path.h"
 
 namespace installer_test {
@@ -26,7 +27,7 @@ std::wstring StandInPath(const wchar_t* name) {
 }
 
 bool CopyStandIn(const wchar_t* name, const std::wstring& target) {
-  CreateParentFolders(target.c_str());
+  util::CreateParentFolders(target.c_str());
   return CopyFileW(StandInPath(name).c_str(), target.c_str(), FALSE) != 0;
 }
 
@@ -119,7 +120,7 @@ SavedHypervisorInstallDir::SavedHypervisorInstallDir() {
 
 SavedHypervisorInstallDir::~SavedHypervisorInstallDir() {
   if (had_)
-    RegWriteString(HKEY_LOCAL_MACHINE, installer::kHypervisorKey,
+    util::RegWriteString(HKEY_LOCAL_MACHINE, installer::kHypervisorKey,
                    installer::kHypervisorValue, value_);
   else
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, installer::kHypervisorKey,

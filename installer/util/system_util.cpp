@@ -38,17 +38,15 @@ unsigned MebibytesLow32Of(unsigned long long bytes) {
   return static_cast<unsigned>(bytes >> 20);
 }
 
-}  // namespace util
-
 DWORD FindProcessIdByName(const std::wstring& exe_name) {
-  return util::FirstProcessIdNamed(util::ListProcesses(), exe_name);
+  return FirstProcessIdNamed(ListProcesses(), exe_name);
 }
 
 bool ReadPhysicalMemoryMb(unsigned long long* megabytes) {
   MEMORYSTATUSEX status = {};
   status.dwLength = sizeof(status);
   if (!GlobalMemoryStatusEx(&status)) return false;
-  *megabytes = util::MegabytesOf(status.ullTotalPhys);
+  *megabytes = MegabytesOf(status.ullTotalPhys);
   return true;
 }
 
@@ -62,6 +60,8 @@ void ReadProcessorInfo(unsigned* processor_type, unsigned* processor_count) {
 bool ReadFreeDiskMb(const std::wstring& path, unsigned* mebibytes) {
   ULARGE_INTEGER available = {}, total = {}, free_bytes = {};
   if (!GetDiskFreeSpaceExW(path.c_str(), &available, &total, &free_bytes)) return false;
-  *mebibytes = util::MebibytesLow32Of(free_bytes.QuadPart);
+  *mebibytes = MebibytesLow32Of(free_bytes.QuadPart);
   return true;
 }
+
+}  // namespace util
