@@ -39,8 +39,8 @@ TEST(ScopedHandleTest, NothingOwnedForBothInvalidValues) {
   EXPECT_FALSE(base::ScopedKernelHandle(nullptr).valid());
   EXPECT_FALSE(base::ScopedFindHandle().valid());
   base::ScopedRegKey key;
-  ASSERT_EQ(ERROR_SUCCESS,
-            RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, key.Receive()));
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0,
+                                         KEY_READ, key.Receive()));
   EXPECT_TRUE(key.valid());
 }
 
