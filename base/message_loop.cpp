@@ -64,7 +64,6 @@ bool MessageLoop::LaterFirst::operator()(const QueuedTask& a,
 }
 
 MessageLoop::MessageLoop(Type type) : type_(type) {
-  InitializeCriticalSection(&lock_);
   Slot().Set(this);
   pump_ = CreatePump(type);
 }
@@ -86,20 +85,18 @@ MessageLoop::~MessageLoop() {
 
   // Exit tasks, oldest first; one may post another.
   for (;;) {
-    EnterCriticalSection(&lock_);
-    if (exit_queue_.empty()) {
-      LeaveCriticalSection(&lock_);
-      break;
+    QueuedTask exit_task{};
+    {
+      AutoLock hold(lock_);
+      if (exit_queue_.empty()) break;
+      exit_task = std::move(exit_queue_.front());
+      exit_queue_.pop_front();
     }
-    QueuedTask exit_task = std::move(exit_queue_.front());
-    exit_queue_.pop_front();
-    LeaveCriticalSection(&lock_);
     exit_task.task->Run();
   }
 
   delete pump_;
   pump_ = nullptr;
-  DeleteCriticalSection(&lock_);
 }
 
 MessageLoop* MessageLoop::current() { return Slot().Get(); }
@@ -111,20 +108,20 @@ void MessageLoop::PostDelayedTask(Task* task, int64_t delay_us) {
   // A negative delay means "as soon as possible", like 0.
   QueuedTask queued{delay_us > 0 ? NowMicroseconds() + delay_us : 0, 0,
                     scoped_refptr<Task>(task)};
-  EnterCriticalSection(&lock_);
-  queued.sequence = ++incoming_sequence_;
-  incoming_queue_.push_back(std::move(queued));
-  LeaveCriticalSection(&lock_);
+  {
+    AutoLock hold(lock_);
+    queued.sequence = ++incoming_sequence_;
+    incoming_queue_.push_back(std::move(queued));
+  }
   pump_->WakeUp();
 }
 
 void MessageLoop::PostExitTask(Task* task) {
   if (!task) return;
   QueuedTask queued{0, 0, scoped_refptr<Task>(task)};
-  EnterCriticalSection(&lock_);
+  AutoLock hold(lock_);
   queued.sequence = ++exit_sequence_;
   exit_queue_.push_back(std::move(queued));
-  LeaveCriticalSection(&lock_);
 }
 
 void MessageLoop::Run() {
@@ -164,9 +161,8 @@ void MessageLoop::RemoveDestructionObserver(DestructionObserver* observer) {
 
 void MessageLoop::ReloadWorkQueue() {
   if (!work_queue_.empty()) return;
-  EnterCriticalSection(&lock_);
+  AutoLock hold(lock_);
   if (!incoming_queue_.empty()) incoming_queue_.swap(work_queue_);
-  LeaveCriticalSection(&lock_);
 }
 
 void MessageLoop::DropPendingTasks() {
