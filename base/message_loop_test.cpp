@@ -9,6 +9,7 @@
 
 #include "base/bind.h"
 #include "base/ref_counted.h"
+#include "base/scoped_handle.h"
 #include "base/time.h"
 
 namespace {
@@ -201,11 +202,11 @@ TEST(MessageLoopTest, TasksPostedFromAnotherThreadRunInOrderOnTheLoopThread) {
   base::MessageLoop loop;
   base::scoped_refptr<Recorder> rec(new Recorder);
   PosterArgs args = {&loop, rec.get(), 2000};
-  HANDLE poster = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &PostMany, &args, 0, nullptr));
-  ASSERT_NE(nullptr, poster);
+  base::ScopedKernelHandle poster(reinterpret_cast<HANDLE>(
+      _beginthreadex(nullptr, 0, &PostMany, &args, 0, nullptr)));
+  ASSERT_TRUE(poster.valid());
   loop.Run();
-  WaitForSingleObject(poster, INFINITE);
-  CloseHandle(poster);
+  WaitForSingleObject(poster.get(), INFINITE);
   ASSERT_EQ(2000u, rec->names.size());
   for (int i = 0; i < 2000; ++i) ASSERT_EQ(std::to_string(i), rec->names[i]);
 }

@@ -32,11 +32,13 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "base/message_loop.h"
 #include "base/message_pump_win.h"
 #include "base/ref_counted.h"
+#include "base/scoped_handle.h"
 #include "net/fetch_request.h"
 #include "net/http_transfer.h"
 #include "net/internet_handles.h"
@@ -114,12 +116,12 @@ class URLFetcher : public base::MessagePumpForIO::IOHandler,
   int request_type() const { return state_.type; }
   const std::string& url() const { return state_.url; }
   const std::wstring& target_file() const { return state_.file; }
-  URLFetcherDelegate* delegate() const { return delegate_; }
+  URLFetcherDelegate* delegate() const { return delegate_.load(); }
   bool cancelled() const { return handles_.cancelled(); }
 
   // Tests: the worker's done event (signalled when a run's worker has ended,
   // reset by the next start).
-  HANDLE done_event_for_testing() const { return done_event_; }
+  HANDLE done_event_for_testing() const { return done_event_.get(); }
 
  protected:
   // The last reference deletes the fetcher (any thread).
@@ -148,9 +150,11 @@ class URLFetcher : public base::MessagePumpForIO::IOHandler,
 
   FetchState state_;
   IOContext io_context_;
-  URLFetcherDelegate* volatile delegate_;
+  // Cleared on the UI thread, read by "io_thread" before it posts the
+  // completion dispatch.
+  std::atomic<URLFetcherDelegate*> delegate_;
   InternetHandles handles_;
-  HANDLE done_event_;
+  base::ScopedKernelHandle done_event_;
   float progress_ = 0.0f;
   HANDLE completion_port_ = nullptr;
   // "io_thread" only: registered as a destruction observer of the IO loop.

@@ -8,6 +8,7 @@
 #include "gtest/gtest.h"
 #include "net/http_transfer.h"
 #include "net/reserve_file.h"
+#include "net/scoped_internet_handle.h"
 #include "net/testing/test_loops.h"
 #include "net/testing/test_server.h"
 
@@ -78,16 +79,15 @@ TEST(HttpTransferTimeoutsTest, SeamSetsTheValuesOnTheInternetHandle) {
   };
   for (const auto& c : cases) {
     HttpTransfer::SetTimeoutsForTesting(c.seam);
-    HINTERNET root = InternetOpenA("test", INTERNET_OPEN_TYPE_PRECONFIG,
-                                   nullptr, nullptr, 0);
-    ASSERT_NE(root, nullptr);
-    EXPECT_TRUE(HttpTransfer::ApplyTimeouts(root));
+    ScopedInternetHandle root(InternetOpenA(
+        "test", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    ASSERT_TRUE(root.valid());
+    EXPECT_TRUE(HttpTransfer::ApplyTimeouts(root.get()));
     DWORD value = 0;
     DWORD size = sizeof(value);
-    ASSERT_TRUE(InternetQueryOptionA(root, INTERNET_OPTION_CONNECT_TIMEOUT,
-                                     &value, &size));
+    ASSERT_TRUE(InternetQueryOptionA(
+        root.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &value, &size));
     EXPECT_EQ(value, c.connect_ms);
-    InternetCloseHandle(root);
   }
   HttpTransfer::SetTimeoutsForTesting(nullptr);
 }
