@@ -5,7 +5,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "installer/util/scoped_handle.h"
+#include "base/scoped_handle.h"
 #include "installer/util/string_conv.h"
 
 namespace {
@@ -127,7 +127,8 @@ bool CopyFolderTree(const std::wstring& source, const std::wstring& target,
   }
   if (!PathExists(source)) return false;
   WIN32_FIND_DATAW data;
-  ScopedFindHandle find(FindFirstFileW((source + L"\\*.*").c_str(), &data));
+  base::ScopedFindHandle find(
+      FindFirstFileW((source + L"\\*.*").c_str(), &data));
   if (!find.valid()) return false;
   bool result = true;
   do {

@@ -2,11 +2,12 @@
 
 #include <tlhelp32.h>
 
+#include "base/scoped_handle.h"
 #include "installer/util/file_util.h"
-#include "installer/util/scoped_handle.h"
 
 DWORD FindProcessIdByName(const std::wstring& exe_name) {
-  ScopedFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  base::ScopedKernelHandle snapshot(
+      CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.valid()) return 0;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_handle.h"
 #include "gtest/gtest.h"
 #include "installer/util/registry_util.h"
-#include "installer/util/scoped_handle.h"
 #include "installer/util/string_conv.h"
 #include "installer/util/test_folder.h"
 #include "testing/product/hypervisor_setup.h"
@@ -93,28 +93,26 @@ class ScopedProcess {
 // it.
 HANDLE LoweredToken(DWORD rid) {
   const DWORD access = TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ADJUST_DEFAULT | TOKEN_ASSIGN_PRIMARY;
-  HANDLE own = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), access, &own)) return nullptr;
-  HANDLE token = nullptr;
-  bool ok = DuplicateTokenEx(own, access, nullptr, SecurityImpersonation, TokenPrimary, &token) != 0;
-  CloseHandle(own);
-  if (!ok) return nullptr;
+  base::ScopedKernelHandle own;
+  if (!OpenProcessToken(GetCurrentProcess(), access, own.Receive()))
+    return nullptr;
+  base::ScopedKernelHandle token;
+  if (!DuplicateTokenEx(own.get(), access, nullptr, SecurityImpersonation,
+                        TokenPrimary, token.Receive()))
+    return nullptr;
   SID_IDENTIFIER_AUTHORITY authority = SECURITY_MANDATORY_LABEL_AUTHORITY;
   PSID sid = nullptr;
-  ok = AllocateAndInitializeSid(&authority, 1, rid, 0, 0, 0, 0, 0, 0, 0, &sid) != 0;
+  bool ok = AllocateAndInitializeSid(&authority, 1, rid, 0, 0, 0, 0, 0, 0, 0,
+                                     &sid) != 0;
   if (ok) {
     TOKEN_MANDATORY_LABEL label{};
     label.Label.Attributes = SE_GROUP_INTEGRITY;
     label.Label.Sid = sid;
-    ok = SetTokenInformation(token, TokenIntegrityLevel, &label,
+    ok = SetTokenInformation(token.get(), TokenIntegrityLevel, &label,
                              sizeof(label) + GetLengthSid(sid)) != 0;
     FreeSid(sid);
   }
-  if (!ok) {
-    CloseHandle(token);
-    return nullptr;
-  }
-  return token;
+  return ok ? token.Release() : nullptr;
 }
 
 bool RunningUnderWine() {
@@ -281,18 +279,17 @@ TEST(StandInTest, QivRecordsTheLevelItIsStartedAt) {
   const std::wstring exe = CopyStandIn(folder.path(), L"Qiv.exe");
   std::string expected;
   for (const auto& c : kCases) {
-    HANDLE token = LoweredToken(c.rid);
-    ASSERT_NE(token, nullptr) << GetLastError();
-    const std::string level = standin::TokenIntegrityText(token);
+    base::ScopedKernelHandle token(LoweredToken(c.rid));
+    ASSERT_TRUE(token.valid()) << GetLastError();
+    const std::string level = standin::TokenIntegrityText(token.get());
     if (level != c.text && RunningUnderWine()) {
-      CloseHandle(token);
       GTEST_SKIP() << "integrity labels are ignored here: a lowered token reads " << level;
     }
     EXPECT_EQ(level, c.text);
     const std::wstring command = L"\"" + exe + L"\" -run:x";
     ScopedProcess qiv;
-    bool started = qiv.StartAsUser(token, command);
-    CloseHandle(token);
+    bool started = qiv.StartAsUser(token.get(), command);
+    token.Close();
     ASSERT_TRUE(started) << GetLastError();
     EXPECT_EQ(qiv.Finish(), 0);
     expected += WideToUtf8(command) + "\r\n" + c.text + "\r\n";
@@ -415,9 +412,10 @@ TEST(HypervisorSetupTest, WaitsThenInstallsFolderAndInstallDir) {
     EXPECT_EQ(ReadTestFile(qivvm + L"\\" + name.substr(0, name.size() - 4) + L"_started.txt"),
               WideToUtf8(exe) + "\r\n");
 
-    ScopedRegKey key;
+    base::ScopedRegKey key;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, standin::kHypervisorKey, 0,
-                      KEY_SET_VALUE | KEY_WOW64_64KEY, key.receive()) == ERROR_SUCCESS)
+                      KEY_SET_VALUE | KEY_WOW64_64KEY,
+                      key.Receive()) == ERROR_SUCCESS)
       RegDeleteValueW(key.get(), standin::kHypervisorValue);
   }
 }
