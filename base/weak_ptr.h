@@ -12,6 +12,7 @@
 #include "base/obj_wrapper.h"
 #include "base/ref_counted.h"
 
+#include <atomic>
 #include <utility>
 
 namespace base {
@@ -33,14 +34,14 @@ class WeakReferenceFlag {
     return InterlockedCompareExchange(&ref_count_, 0, 0) == 1;
   }
 
-  bool is_valid() const { return valid_ != 0; }
-  void Invalidate() { valid_ = 0; }
+  bool is_valid() const { return valid_.load(); }
+  void Invalidate() { valid_.store(false); }
 
  private:
   ~WeakReferenceFlag() = default;
 
   mutable volatile LONG ref_count_ = 0;
-  volatile unsigned char valid_ = 1;
+  std::atomic<bool> valid_{true};
 };
 
 // Owner side of weak references: holds one reference on the current flag.
