@@ -6,10 +6,12 @@
 #include <vector>
 
 // unzip.h first: it brings zlib.h, which iowin32.h needs.
+#include "unzip.h"
+
+#include "iowin32.h"
+
 #include "base/scoped_handle.h"
 #include "installer/util/path_confinement.h"
-#include "iowin32.h"
-#include "unzip.h"
 
 namespace {
 
