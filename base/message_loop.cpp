@@ -69,6 +69,7 @@ MessageLoop::MessageLoop(Type type) : type_(type) {
 }
 
 MessageLoop::~MessageLoop() {
+  QIV_CHECK_THREAD(loop_thread_);
   destruction_time_ = NowMicroseconds();
   // Pending work is released without running; what was posted meanwhile is
   // picked up once more and released too.
@@ -125,6 +126,7 @@ void MessageLoop::PostExitTask(Task* task) {
 }
 
 void MessageLoop::Run() {
+  QIV_CHECK_THREAD(loop_thread_);
   const bool was_running = running_;
   running_ = true;
   pump_->Run(this);
@@ -139,7 +141,10 @@ MessagePumpForIO* MessageLoop::io_pump() const {
   return type_ == TYPE_IO ? static_cast<MessagePumpForIO*>(pump_) : nullptr;
 }
 
-void MessageLoop::Quit() { pump_->Quit(); }
+void MessageLoop::Quit() {
+  QIV_CHECK_THREAD(loop_thread_);
+  pump_->Quit();
+}
 
 Task* MessageLoop::QuitTask() {
   return fastdelegate::BindUnretained(this, &MessageLoop::Quit);
@@ -152,10 +157,12 @@ bool MessageLoop::set_thread_name(const std::string& name) {
 }
 
 void MessageLoop::AddDestructionObserver(DestructionObserver* observer) {
+  QIV_CHECK_THREAD(loop_thread_);
   destruction_observers_.AddObserver(observer);
 }
 
 void MessageLoop::RemoveDestructionObserver(DestructionObserver* observer) {
+  QIV_CHECK_THREAD(loop_thread_);
   destruction_observers_.RemoveObserver(observer);
 }
 
@@ -175,6 +182,7 @@ void MessageLoop::DropPendingTasks() {
 }
 
 bool MessageLoop::RunImmediateTask() {
+  QIV_CHECK_THREAD(loop_thread_);
   for (;;) {
     ReloadWorkQueue();
     if (work_queue_.empty()) return false;
@@ -197,6 +205,7 @@ bool MessageLoop::RunImmediateTask() {
 }
 
 bool MessageLoop::RunDueDelayedTask(int64_t* next_time) {
+  QIV_CHECK_THREAD(loop_thread_);
   if (delayed_queue_.empty()) {
     *next_time = 0;
     recent_time_ = 0;

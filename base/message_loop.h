@@ -17,6 +17,9 @@
 // kept for the observers, so that those that may wait (a report still on its
 // way, net::URLFetcher) share one deadline and the whole teardown stays
 // bounded however many of them there are.
+//
+// The "loop's thread only" calls are checked (base/thread_checker.h): the
+// loop is bound to the thread that constructs it.
 #pragma once
 
 #include <windows.h>
@@ -32,6 +35,7 @@
 #include "base/observer_list.h"
 #include "base/ref_counted.h"
 #include "base/task.h"
+#include "base/thread_checker.h"
 
 namespace base {
 
@@ -80,7 +84,10 @@ class MessageLoop : public MessagePump::Delegate {
   Task* QuitTask();
 
   // Loop's thread (written by the owner around Run()); read anywhere.
-  void set_running(bool running) { running_ = running; }
+  void set_running(bool running) {
+    QIV_CHECK_THREAD(loop_thread_);
+    running_ = running;
+  }
   bool is_running() const { return running_.load(); }
 
   // The thread's name ("ui_thread", "io_thread", ...). Set once: returns
@@ -137,6 +144,7 @@ class MessageLoop : public MessagePump::Delegate {
   TaskQueue exit_queue_;
   std::vector<QueuedTask> delayed_queue_;
   Lock lock_;  // Guards incoming_queue_, exit_queue_ and their sequences.
+  ThreadChecker loop_thread_;
   int64_t recent_time_ = 0;
   int64_t destruction_time_ = 0;
   uint32_t incoming_sequence_ = 0;
