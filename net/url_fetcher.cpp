@@ -30,6 +30,7 @@ URLFetcher::~URLFetcher() {
 }
 
 void URLFetcher::Start() {
+  QIV_CHECK_THREAD(ui_thread_);
   if (!g_io_loop) {
     // No "io_thread" (shutdown): the run fails like a refused work item.
     state_.succeeded = false;
@@ -41,11 +42,15 @@ void URLFetcher::Start() {
 }
 
 void URLFetcher::Detach() {
+  QIV_CHECK_THREAD(ui_thread_);
   delegate_ = nullptr;
   Cancel();
 }
 
-void URLFetcher::Orphan() { delegate_ = nullptr; }
+void URLFetcher::Orphan() {
+  QIV_CHECK_THREAD(ui_thread_);
+  delegate_ = nullptr;
+}
 
 void URLFetcher::Cancel() { handles_.Cancel(); }
 
@@ -127,6 +132,7 @@ void URLFetcher::WillDestroyCurrentMessageLoop() {
 }
 
 void URLFetcher::DispatchComplete() {
+  QIV_CHECK_THREAD(ui_thread_);
   if (base::MessageLoop::current() != g_ui_loop)
     QIV_DLOG("错误，FetchComplete 没在UI线程运行");
   URLFetcherDelegate* delegate = delegate_.load();
@@ -134,6 +140,7 @@ void URLFetcher::DispatchComplete() {
 }
 
 void URLFetcher::DeliverProgress(float fraction) {
+  QIV_CHECK_THREAD(ui_thread_);
   progress_ = fraction;
   URLFetcherDelegate* delegate = delegate_.load();
   if (delegate) delegate->FetchProgress(this, fraction);
