@@ -396,10 +396,12 @@ TEST(HypervisorSetupTest, WaitsThenInstallsFolderAndInstallDir) {
       wait.reset(new ScopedEnvironment(standin::kWaitEnvironment, c.env_wait));
 
     ScopedProcess vm;
-    const ULONGLONG start = GetTickCount64();
+    // GetTickCount: the 32-bit flavour builds for XP, which has no
+    // GetTickCount64; a DWORD difference is right across a wrap.
+    const DWORD start = GetTickCount();
     ASSERT_TRUE(vm.Start(exe));
     EXPECT_EQ(vm.Finish(), 0);
-    EXPECT_GE(GetTickCount64() - start, c.at_least_ms);
+    EXPECT_GE(GetTickCount() - start, c.at_least_ms);
 
     std::wstring install_dir;
     EXPECT_TRUE(RegReadString(HKEY_LOCAL_MACHINE, standin::kHypervisorKey,
