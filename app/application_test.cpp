@@ -6,39 +6,33 @@
 #include <string>
 #include <vector>
 
-#include "settings/global.h"
 #include "app/single_instance.h"
 #include "app/utility_window.h"
 #include "base/bind.h"
 #include "base/exit_callbacks.h"
+#include "base/lock.h"
 #include "base/message_loop.h"
 #include "base/thread.h"
 #include "base/time.h"
 #include "gtest/gtest.h"
 #include "server/server_urls.h"
+#include "settings/global.h"
 
 namespace {
 
-// Events from every thread, in the order they happened. A critical section
-// guards them (the 32-bit flavour's C++ library has no std::mutex).
-struct EventLock {
-  EventLock() { InitializeCriticalSection(&section); }
-  ~EventLock() { DeleteCriticalSection(&section); }
-  CRITICAL_SECTION section;
-} g_events_lock;
+// Events from every thread, in the order they happened, under their lock
+// (the 32-bit flavour's C++ library has no std::mutex).
+base::Lock g_events_lock;
 std::vector<std::string> g_events;
 
 void Record(const std::string& event) {
-  EnterCriticalSection(&g_events_lock.section);
+  base::AutoLock hold(g_events_lock);
   g_events.push_back(event);
-  LeaveCriticalSection(&g_events_lock.section);
 }
 
 std::vector<std::string> Events() {
-  EnterCriticalSection(&g_events_lock.section);
-  std::vector<std::string> copy = g_events;
-  LeaveCriticalSection(&g_events_lock.section);
-  return copy;
+  base::AutoLock hold(g_events_lock);
+  return g_events;
 }
 
 void CountDown(int* pending) { --*pending; }

@@ -81,10 +81,7 @@ class DelegateEntity : public ExecDelegate<void> {
   // Takes ownership of `holder`; adds one reference on the object through it.
   template <class... A>
   DelegateEntity(Holder* holder, Method method, A&&... args)
-      : holder_(holder),
-        object_(holder->Get()),
-        method_(method),
-        args_(std::forward<A>(args)...) {
+      : holder_(holder), method_(method), args_(std::forward<A>(args)...) {
     holder_->AddRef();
   }
   DelegateEntity(const DelegateEntity&) = delete;
@@ -101,23 +98,25 @@ class DelegateEntity : public ExecDelegate<void> {
   }
 
   void Run() override {
-    // A weak holder whose owner died: skip.
-    if (holder_->IsWeak() && !holder_->Get()) return;
-    // An empty delegate (no object or no code): nothing to call.
-    if (!object_ || !method_) return;
-    Call(std::make_index_sequence<std::tuple_size<Stored>::value>());
+    // Asked here, on the thread that runs the task, not where it was bound:
+    // a weak holder answers null once its owner died, and may only be
+    // asked on the owner's thread.
+    Object* object = holder_->Get();
+    // An empty delegate (no object or no code), or a dead weak owner:
+    // nothing to call.
+    if (!object || !method_) return;
+    Call(object, std::make_index_sequence<std::tuple_size<Stored>::value>());
   }
 
  private:
   ~DelegateEntity() override { delete holder_; }
 
   template <std::size_t... I>
-  void Call(std::index_sequence<I...>) {
-    (object_->*method_)(std::get<I>(args_)...);
+  void Call(Object* object, std::index_sequence<I...>) {
+    (object->*method_)(std::get<I>(args_)...);
   }
 
   Holder* holder_;
-  Object* object_;
   Method method_;
   long count_ = 1;
   Stored args_;

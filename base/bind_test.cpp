@@ -1,6 +1,7 @@
 #include "base/bind.h"
 
 #include <gtest/gtest.h>
+#include <process.h>
 
 #include <cstdio>
 #include <functional>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "base/ref_counted.h"
+#include "base/scoped_handle.h"
 #include "base/task.h"
+#include "base/thread_checker.h"
 #include "base/weak_ptr.h"
 
 namespace {
@@ -210,6 +213,56 @@ TEST(BindTest, WeakBoundTaskIsSkippedOnceTheOwnerIsGone) {
   base::scoped_refptr<base::Task> fresh(fastdelegate::Bind(alive.AsWeakPtr(), &WeakTarget::Hit));
   fresh->Run();
   EXPECT_EQ(1, alive.hits());
+}
+
+// Thread checks reported to a recording handler instead of ending the
+// process. Written by the other thread, read after it was joined.
+std::vector<std::string> g_thread_failures;
+
+void RecordThreadFailure(const char* file, int line) {
+  g_thread_failures.push_back(std::string(file) + ":" + std::to_string(line));
+}
+
+struct OtherThreadWork {
+  base::WeakPtr<WeakTarget> weak;
+  base::Task* bound = nullptr;
+};
+
+// Binds a task through the weak pointer (allowed anywhere), then
+// dereferences the pointer itself (only the owner's thread may).
+unsigned __stdcall BindThenDereference(void* param) {
+  auto* work = static_cast<OtherThreadWork*>(param);
+  work->bound = fastdelegate::Bind(work->weak, &WeakTarget::Hit);
+  (void)work->weak.get();
+  return 0;
+}
+
+class BindThreadCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_thread_failures.clear();
+    base::ThreadChecker::SetFailureHandlerForTesting(&RecordThreadFailure);
+  }
+  void TearDown() override {
+    base::ThreadChecker::SetFailureHandlerForTesting(nullptr);
+  }
+};
+
+TEST_F(BindThreadCheckTest, WeakBoundTaskIsCheckedWhereItRunsNotWhereBound) {
+  WeakTarget target;
+  OtherThreadWork work;
+  work.weak = target.AsWeakPtr();
+  EXPECT_TRUE(work.weak);  // Binds the flag to this thread.
+  base::ScopedKernelHandle other(reinterpret_cast<HANDLE>(
+      _beginthreadex(nullptr, 0, &BindThenDereference, &work, 0, nullptr)));
+  ASSERT_TRUE(other.valid());
+  WaitForSingleObject(other.get(), INFINITE);
+  base::scoped_refptr<base::Task> bound(work.bound);
+  bound->Run();  // On the owner's thread: no report.
+  EXPECT_EQ(1, target.hits());
+  ASSERT_EQ(1u, g_thread_failures.size());
+  EXPECT_NE(std::string::npos, g_thread_failures[0].find("weak_ptr.h"))
+      << g_thread_failures[0];
 }
 
 TEST(BindTest, EmptyDelegatesRunWithoutEffect) {

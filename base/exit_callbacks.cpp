@@ -15,16 +15,15 @@ ExitCallbacks* g_exit_callbacks = nullptr;
 }  // namespace
 
 ExitCallbacks::ExitCallbacks() : previous_(g_exit_callbacks) {
-  InitializeCriticalSection(&lock_);
   g_exit_callbacks = this;
 }
 
 ExitCallbacks::~ExitCallbacks() {
-  EnterCriticalSection(&lock_);
-  RunAllLocked();
-  LeaveCriticalSection(&lock_);
+  {
+    AutoLock hold(lock_);
+    RunAllLocked();
+  }
   if (g_exit_callbacks == this) g_exit_callbacks = previous_;
-  DeleteCriticalSection(&lock_);
 }
 
 ExitCallbacks* ExitCallbacks::instance() { return g_exit_callbacks; }
@@ -34,17 +33,15 @@ void ExitCallbacks::Add(Callback callback, void* param) {
   if (!self) return;
   Task* task = fastdelegate::Bind(callback, param);
   task->AddRef();
-  EnterCriticalSection(&self->lock_);
+  AutoLock hold(self->lock_);
   self->tasks_.push_back(task);
-  LeaveCriticalSection(&self->lock_);
 }
 
 void ExitCallbacks::RunAll() {
   ExitCallbacks* self = g_exit_callbacks;
   if (!self) return;
-  EnterCriticalSection(&self->lock_);
+  AutoLock hold(self->lock_);
   self->RunAllLocked();
-  LeaveCriticalSection(&self->lock_);
 }
 
 void ExitCallbacks::RunAllLocked() {

@@ -17,6 +17,8 @@
 
 #include <deque>
 
+#include "base/lock.h"
+
 namespace base {
 
 class Task;
@@ -42,7 +44,7 @@ class ExitCallbacks {
  private:
   void RunAllLocked();
 
-  CRITICAL_SECTION lock_;
+  Lock lock_;
   std::deque<Task*> tasks_;
   ExitCallbacks* previous_;
 };

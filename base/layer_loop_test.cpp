@@ -9,6 +9,7 @@
 
 #include "base/bind.h"
 #include "base/message_loop.h"
+#include "base/scoped_handle.h"
 
 namespace {
 
@@ -85,7 +86,9 @@ TEST(LayerLoopTest, ModalLoopKeepsTasksAndTimersRunningWithTheOwnerDisabled) {
   g_ui_loop = &loop;
   Scenario scenario;
   g_scenario = &scenario;
-  scenario.worker_go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  base::ScopedKernelHandle worker_go(
+      CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  scenario.worker_go = worker_go.get();
   HINSTANCE instance = GetModuleHandleW(nullptr);
   scenario.owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
                                    nullptr, nullptr, instance, nullptr);
@@ -94,16 +97,16 @@ TEST(LayerLoopTest, ModalLoopKeepsTasksAndTimersRunningWithTheOwnerDisabled) {
                                    scenario.owner, nullptr, instance, nullptr);
   ASSERT_NE(nullptr, scenario.modal);
   EXPECT_EQ(scenario.owner, GetWindow(scenario.modal, GW_OWNER));
-  HANDLE worker = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Worker, nullptr, 0, nullptr));
-  ASSERT_NE(nullptr, worker);
+  base::ScopedKernelHandle worker(reinterpret_cast<HANDLE>(
+      _beginthreadex(nullptr, 0, &Worker, nullptr, 0, nullptr)));
+  ASSERT_TRUE(worker.valid());
 
   loop.PostTask(fastdelegate::Bind(&OpenModal));
   // No Quit() anywhere: the WM_QUIT taken inside the modal loop is handed on
   // to this run once the modal window closed.
   loop.Run();
 
-  WaitForSingleObject(worker, INFINITE);
-  CloseHandle(worker);
+  WaitForSingleObject(worker.get(), INFINITE);
   EXPECT_EQ((std::vector<std::string>{"open", "timer closes modal", "closed, owner enabled"}),
             scenario.events);
   EXPECT_TRUE(scenario.delayed_ran);
@@ -114,7 +117,6 @@ TEST(LayerLoopTest, ModalLoopKeepsTasksAndTimersRunningWithTheOwnerDisabled) {
   while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
   DestroyWindow(scenario.owner);
-  CloseHandle(scenario.worker_go);
   g_scenario = nullptr;
   g_ui_loop = nullptr;
 }

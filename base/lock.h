@@ -3,8 +3,9 @@
 // AutoLock holds it for a scope, so no path out of a function forgets to
 // leave it.
 //
-// Threads: any thread. Not recursive by contract (a critical section is,
-// but nothing here relies on it).
+// Threads: any thread. Re-entrant on the holding thread, as a critical
+// section is: ExitCallbacks relies on that (a callback that runs under its
+// lock may register another). Everything else takes it once.
 #pragma once
 
 #include <windows.h>

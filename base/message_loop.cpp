@@ -64,12 +64,12 @@ bool MessageLoop::LaterFirst::operator()(const QueuedTask& a,
 }
 
 MessageLoop::MessageLoop(Type type) : type_(type) {
-  InitializeCriticalSection(&lock_);
   Slot().Set(this);
   pump_ = CreatePump(type);
 }
 
 MessageLoop::~MessageLoop() {
+  QIV_CHECK_THREAD(loop_thread_);
   destruction_time_ = NowMicroseconds();
   // Pending work is released without running; what was posted meanwhile is
   // picked up once more and released too.
@@ -86,20 +86,18 @@ MessageLoop::~MessageLoop() {
 
   // Exit tasks, oldest first; one may post another.
   for (;;) {
-    EnterCriticalSection(&lock_);
-    if (exit_queue_.empty()) {
-      LeaveCriticalSection(&lock_);
-      break;
+    QueuedTask exit_task{};
+    {
+      AutoLock hold(lock_);
+      if (exit_queue_.empty()) break;
+      exit_task = std::move(exit_queue_.front());
+      exit_queue_.pop_front();
     }
-    QueuedTask exit_task = std::move(exit_queue_.front());
-    exit_queue_.pop_front();
-    LeaveCriticalSection(&lock_);
     exit_task.task->Run();
   }
 
   delete pump_;
   pump_ = nullptr;
-  DeleteCriticalSection(&lock_);
 }
 
 MessageLoop* MessageLoop::current() { return Slot().Get(); }
@@ -111,23 +109,24 @@ void MessageLoop::PostDelayedTask(Task* task, int64_t delay_us) {
   // A negative delay means "as soon as possible", like 0.
   QueuedTask queued{delay_us > 0 ? NowMicroseconds() + delay_us : 0, 0,
                     scoped_refptr<Task>(task)};
-  EnterCriticalSection(&lock_);
-  queued.sequence = ++incoming_sequence_;
-  incoming_queue_.push_back(std::move(queued));
-  LeaveCriticalSection(&lock_);
+  {
+    AutoLock hold(lock_);
+    queued.sequence = ++incoming_sequence_;
+    incoming_queue_.push_back(std::move(queued));
+  }
   pump_->WakeUp();
 }
 
 void MessageLoop::PostExitTask(Task* task) {
   if (!task) return;
   QueuedTask queued{0, 0, scoped_refptr<Task>(task)};
-  EnterCriticalSection(&lock_);
+  AutoLock hold(lock_);
   queued.sequence = ++exit_sequence_;
   exit_queue_.push_back(std::move(queued));
-  LeaveCriticalSection(&lock_);
 }
 
 void MessageLoop::Run() {
+  QIV_CHECK_THREAD(loop_thread_);
   const bool was_running = running_;
   running_ = true;
   pump_->Run(this);
@@ -142,7 +141,10 @@ MessagePumpForIO* MessageLoop::io_pump() const {
   return type_ == TYPE_IO ? static_cast<MessagePumpForIO*>(pump_) : nullptr;
 }
 
-void MessageLoop::Quit() { pump_->Quit(); }
+void MessageLoop::Quit() {
+  QIV_CHECK_THREAD(loop_thread_);
+  pump_->Quit();
+}
 
 Task* MessageLoop::QuitTask() {
   return fastdelegate::BindUnretained(this, &MessageLoop::Quit);
@@ -155,18 +157,19 @@ bool MessageLoop::set_thread_name(const std::string& name) {
 }
 
 void MessageLoop::AddDestructionObserver(DestructionObserver* observer) {
+  QIV_CHECK_THREAD(loop_thread_);
   destruction_observers_.AddObserver(observer);
 }
 
 void MessageLoop::RemoveDestructionObserver(DestructionObserver* observer) {
+  QIV_CHECK_THREAD(loop_thread_);
   destruction_observers_.RemoveObserver(observer);
 }
 
 void MessageLoop::ReloadWorkQueue() {
   if (!work_queue_.empty()) return;
-  EnterCriticalSection(&lock_);
+  AutoLock hold(lock_);
   if (!incoming_queue_.empty()) incoming_queue_.swap(work_queue_);
-  LeaveCriticalSection(&lock_);
 }
 
 void MessageLoop::DropPendingTasks() {
@@ -179,6 +182,7 @@ void MessageLoop::DropPendingTasks() {
 }
 
 bool MessageLoop::RunImmediateTask() {
+  QIV_CHECK_THREAD(loop_thread_);
   for (;;) {
     ReloadWorkQueue();
     if (work_queue_.empty()) return false;
@@ -201,6 +205,7 @@ bool MessageLoop::RunImmediateTask() {
 }
 
 bool MessageLoop::RunDueDelayedTask(int64_t* next_time) {
+  QIV_CHECK_THREAD(loop_thread_);
   if (delayed_queue_.empty()) {
     *next_time = 0;
     recent_time_ = 0;

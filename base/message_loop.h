@@ -17,19 +17,25 @@
 // kept for the observers, so that those that may wait (a report still on its
 // way, net::URLFetcher) share one deadline and the whole teardown stays
 // bounded however many of them there are.
+//
+// The "loop's thread only" calls are checked (base/thread_checker.h): the
+// loop is bound to the thread that constructs it.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "base/lock.h"
 #include "base/message_pump.h"
 #include "base/observer_list.h"
 #include "base/ref_counted.h"
 #include "base/task.h"
+#include "base/thread_checker.h"
 
 namespace base {
 
@@ -78,8 +84,11 @@ class MessageLoop : public MessagePump::Delegate {
   Task* QuitTask();
 
   // Loop's thread (written by the owner around Run()); read anywhere.
-  void set_running(bool running) { running_ = running; }
-  bool is_running() const { return running_; }
+  void set_running(bool running) {
+    QIV_CHECK_THREAD(loop_thread_);
+    running_ = running;
+  }
+  bool is_running() const { return running_.load(); }
 
   // The thread's name ("ui_thread", "io_thread", ...). Set once: returns
   // false and changes nothing when a name is already set. Owner's thread.
@@ -125,7 +134,7 @@ class MessageLoop : public MessagePump::Delegate {
   // Loop's thread: releases the work queue and the delayed heap unrun.
   void DropPendingTasks();
 
-  bool running_ = false;
+  std::atomic<bool> running_{false};
   std::string thread_name_;
   Type type_;
   MessagePump* pump_ = nullptr;
@@ -134,7 +143,8 @@ class MessageLoop : public MessagePump::Delegate {
   TaskQueue work_queue_;
   TaskQueue exit_queue_;
   std::vector<QueuedTask> delayed_queue_;
-  CRITICAL_SECTION lock_;
+  Lock lock_;  // Guards incoming_queue_, exit_queue_ and their sequences.
+  ThreadChecker loop_thread_;
   int64_t recent_time_ = 0;
   int64_t destruction_time_ = 0;
   uint32_t incoming_sequence_ = 0;

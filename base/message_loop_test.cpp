@@ -9,6 +9,8 @@
 
 #include "base/bind.h"
 #include "base/ref_counted.h"
+#include "base/scoped_handle.h"
+#include "base/thread_checker.h"
 #include "base/time.h"
 
 namespace {
@@ -201,11 +203,11 @@ TEST(MessageLoopTest, TasksPostedFromAnotherThreadRunInOrderOnTheLoopThread) {
   base::MessageLoop loop;
   base::scoped_refptr<Recorder> rec(new Recorder);
   PosterArgs args = {&loop, rec.get(), 2000};
-  HANDLE poster = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &PostMany, &args, 0, nullptr));
-  ASSERT_NE(nullptr, poster);
+  base::ScopedKernelHandle poster(reinterpret_cast<HANDLE>(
+      _beginthreadex(nullptr, 0, &PostMany, &args, 0, nullptr)));
+  ASSERT_TRUE(poster.valid());
   loop.Run();
-  WaitForSingleObject(poster, INFINITE);
-  CloseHandle(poster);
+  WaitForSingleObject(poster.get(), INFINITE);
   ASSERT_EQ(2000u, rec->names.size());
   for (int i = 0; i < 2000; ++i) ASSERT_EQ(std::to_string(i), rec->names[i]);
 }
@@ -215,6 +217,54 @@ TEST(MessageLoopTest, ThreadNameIsSetOnce) {
   EXPECT_TRUE(loop.set_thread_name("ui_thread"));
   EXPECT_FALSE(loop.set_thread_name("other"));
   EXPECT_EQ("ui_thread", loop.thread_name());
+}
+
+// Thread checks reported to a recording handler instead of ending the
+// process. Written by the calling thread, read after it was joined.
+std::vector<std::string> g_thread_failures;
+
+void RecordThreadFailure(const char* file, int line) {
+  g_thread_failures.push_back(std::string(file) + ":" + std::to_string(line));
+}
+
+// Another thread makes the loop's-thread-only calls (on an empty loop, so
+// that nothing runs there) and then the any-thread ones.
+unsigned __stdcall CallLoopFromAnotherThread(void* param) {
+  auto* loop = static_cast<base::MessageLoop*>(param);
+  loop->RunImmediateTask();
+  int64_t next_time = 0;
+  loop->RunDueDelayedTask(&next_time);
+  loop->set_running(false);
+  loop->PostTask(loop->QuitTask());
+  loop->PostExitTask(loop->QuitTask());
+  return 0;
+}
+
+class MessageLoopThreadCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_thread_failures.clear();
+    base::ThreadChecker::SetFailureHandlerForTesting(&RecordThreadFailure);
+  }
+  void TearDown() override {
+    base::ThreadChecker::SetFailureHandlerForTesting(nullptr);
+  }
+};
+
+TEST_F(MessageLoopThreadCheckTest,
+       LoopThreadCallsFromAnotherThreadAreReported) {
+  base::MessageLoop loop;
+  base::ScopedKernelHandle caller(reinterpret_cast<HANDLE>(_beginthreadex(
+      nullptr, 0, &CallLoopFromAnotherThread, &loop, 0, nullptr)));
+  ASSERT_TRUE(caller.valid());
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(caller.get(), 10000));
+  ASSERT_EQ(3u, g_thread_failures.size());
+  for (const std::string& place : g_thread_failures)
+    EXPECT_NE(std::string::npos, place.find("message_loop.")) << place;
+
+  // On the loop's own thread the same calls pass.
+  loop.Run();
+  EXPECT_EQ(3u, g_thread_failures.size());
 }
 
 }  // namespace

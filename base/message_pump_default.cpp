@@ -7,9 +7,7 @@ namespace base {
 MessagePumpDefault::MessagePumpDefault()
     : event_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
-MessagePumpDefault::~MessagePumpDefault() {
-  if (event_) CloseHandle(event_);
-}
+MessagePumpDefault::~MessagePumpDefault() = default;
 
 void MessagePumpDefault::Run(Delegate* delegate) {
   for (;;) {
@@ -24,7 +22,7 @@ void MessagePumpDefault::Run(Delegate* delegate) {
     if (did_work) continue;
 
     if (next_run_time_ == 0) {
-      WaitForSingleObject(event_, INFINITE);
+      WaitForSingleObject(event_.get(), INFINITE);
       continue;
     }
     const int delay_ms = DelayMsAt(next_run_time_, NowMicroseconds());
@@ -32,14 +30,14 @@ void MessagePumpDefault::Run(Delegate* delegate) {
       next_run_time_ = 0;  // Due now: the next pass runs it.
       continue;
     }
-    WaitForSingleObject(event_, static_cast<DWORD>(delay_ms));
+    WaitForSingleObject(event_.get(), static_cast<DWORD>(delay_ms));
   }
   keep_running_ = true;
 }
 
 void MessagePumpDefault::Quit() { keep_running_ = false; }
 
-void MessagePumpDefault::WakeUp() { SetEvent(event_); }
+void MessagePumpDefault::WakeUp() { SetEvent(event_.get()); }
 
 void MessagePumpDefault::WakeUpAt(int64_t run_time) { next_run_time_ = run_time; }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/message_pump.h"
+#include "base/scoped_handle.h"
 
 namespace base {
 
@@ -24,7 +25,7 @@ class MessagePumpDefault : public MessagePump {
 
  private:
   bool keep_running_ = true;
-  HANDLE event_;
+  ScopedKernelHandle event_;
   int64_t next_run_time_ = 0;
 };
 

@@ -6,20 +6,19 @@ namespace base {
 MessagePumpForIO::MessagePumpForIO()
     : port_(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 0)) {}
 
-MessagePumpForIO::~MessagePumpForIO() {
-  if (port_) CloseHandle(port_);
-}
+MessagePumpForIO::~MessagePumpForIO() = default;
 
-HANDLE MessagePumpForIO::GetCompletionPort() const { return port_; }
+HANDLE MessagePumpForIO::GetCompletionPort() const { return port_.get(); }
 
 bool MessagePumpForIO::RegisterIOHandler(HANDLE file, IOHandler* handler) {
-  return CreateIoCompletionPort(file, port_, reinterpret_cast<ULONG_PTR>(handler),
-                                0) == port_;
+  return CreateIoCompletionPort(file, port_.get(),
+                                reinterpret_cast<ULONG_PTR>(handler),
+                                0) == port_.get();
 }
 
 bool MessagePumpForIO::PostCompletion(IOHandler* handler, void* context,
                                       DWORD bytes) {
-  return PostQueuedCompletionStatus(port_, bytes,
+  return PostQueuedCompletionStatus(port_.get(), bytes,
                                     reinterpret_cast<ULONG_PTR>(handler),
                                     static_cast<OVERLAPPED*>(context)) != FALSE;
 }
@@ -27,7 +26,8 @@ bool MessagePumpForIO::PostCompletion(IOHandler* handler, void* context,
 void MessagePumpForIO::WakeUp() {
   // One wake-up completion in flight at most.
   if (InterlockedExchange(&have_work_, 1) != 0) return;
-  if (!PostQueuedCompletionStatus(port_, 0, reinterpret_cast<ULONG_PTR>(this),
+  if (!PostQueuedCompletionStatus(port_.get(), 0,
+                                  reinterpret_cast<ULONG_PTR>(this),
                                   reinterpret_cast<OVERLAPPED*>(this))) {
     // The task stays queued and runs at the next pass.
     InterlockedExchange(&have_work_, 0);
@@ -41,7 +41,8 @@ bool MessagePumpForIO::WaitForIOCompletion(DWORD timeout_ms) {
   ULONG_PTR key = 0;
   OVERLAPPED* overlapped = nullptr;
   DWORD error = 0;
-  if (!GetQueuedCompletionStatus(port_, &bytes, &key, &overlapped, timeout_ms)) {
+  if (!GetQueuedCompletionStatus(port_.get(), &bytes, &key, &overlapped,
+                                 timeout_ms)) {
     if (!overlapped) return false;  // Time-out, nothing dequeued.
     // A failed operation was dequeued.
     error = GetLastError();

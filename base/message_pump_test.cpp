@@ -10,6 +10,7 @@
 
 #include "base/bind.h"
 #include "base/message_loop.h"
+#include "base/scoped_handle.h"
 #include "base/thread.h"
 
 namespace {
@@ -73,11 +74,10 @@ TEST(MessagePumpForUITest, ManyPostsFromAnotherThreadSendOneWakeUpMessage) {
 
   // The UI thread is busy (blocked here) while the worker posts.
   Poster poster = {&loop, 500};
-  HANDLE worker = reinterpret_cast<HANDLE>(
-      _beginthreadex(nullptr, 0, &PostFromWorker, &poster, 0, nullptr));
-  ASSERT_NE(nullptr, worker);
-  WaitForSingleObject(worker, INFINITE);
-  CloseHandle(worker);
+  base::ScopedKernelHandle worker(reinterpret_cast<HANDLE>(
+      _beginthreadex(nullptr, 0, &PostFromWorker, &poster, 0, nullptr)));
+  ASSERT_TRUE(worker.valid());
+  WaitForSingleObject(worker.get(), INFINITE);
 
   // Take the wake-up messages out of the queue and count them; dispatching
   // each runs one task.
@@ -174,16 +174,15 @@ TEST(MessagePumpForUITest, WMQuitEndsTheRunAndIsPostedAgainForEnclosingLoops) {
 class CompletionRecorder : public base::MessagePumpForIO::IOHandler {
  public:
   CompletionRecorder() : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~CompletionRecorder() override { CloseHandle(done_); }
   void OnCompletion(void* context, DWORD bytes, DWORD error) override {
     context_ = context;
     bytes_ = bytes;
     error_ = error;
     thread_id_ = GetCurrentThreadId();
     loop_name_ = base::MessageLoop::current()->thread_name();
-    SetEvent(done_);
+    SetEvent(done_.get());
   }
-  HANDLE done_;
+  base::ScopedKernelHandle done_;
   void* context_ = nullptr;
   DWORD bytes_ = 0;
   DWORD error_ = 12345;
@@ -207,7 +206,7 @@ TEST(MessagePumpForIOTest, PostedCompletionReachesItsHandlerOnTheIOThread) {
   int context = 0;
   ASSERT_TRUE(PostQueuedCompletionStatus(port, 1234, reinterpret_cast<ULONG_PTR>(&handler),
                                          reinterpret_cast<OVERLAPPED*>(&context)));
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(handler.done_, 10000));
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(handler.done_.get(), 10000));
   EXPECT_EQ(&context, handler.context_);
   EXPECT_EQ(1234u, handler.bytes_);
   EXPECT_EQ(0u, handler.error_);
@@ -215,14 +214,15 @@ TEST(MessagePumpForIOTest, PostedCompletionReachesItsHandlerOnTheIOThread) {
   EXPECT_EQ("io_thread", handler.loop_name_);
 
   // Tasks and delayed tasks still flow through the same port.
-  HANDLE task_ran = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  io_thread.message_loop()->PostDelayedTask(fastdelegate::Bind(&SignalEvent, task_ran), 5000);
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(task_ran, 10000));
-  CloseHandle(task_ran);
+  base::ScopedKernelHandle task_ran(
+      CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  io_thread.message_loop()->PostDelayedTask(
+      fastdelegate::Bind(&SignalEvent, task_ran.get()), 5000);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(task_ran.get(), 10000));
 
-  ResetEvent(handler.done_);
+  ResetEvent(handler.done_.get());
   ASSERT_TRUE(pump->PostCompletion(&handler, nullptr, 77));
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(handler.done_, 10000));
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(handler.done_.get(), 10000));
   EXPECT_EQ(77u, handler.bytes_);
   io_thread.Stop();
 }
@@ -230,15 +230,16 @@ TEST(MessagePumpForIOTest, PostedCompletionReachesItsHandlerOnTheIOThread) {
 TEST(MessagePumpDefaultTest, SleepingWorkerWakesForPostsAndDelayedTasks) {
   base::Thread worker("file_thread");
   ASSERT_TRUE(worker.Start());
-  HANDLE immediate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE delayed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  worker.message_loop()->PostDelayedTask(fastdelegate::Bind(&SignalEvent, delayed), 20000);
-  worker.message_loop()->PostTask(fastdelegate::Bind(&SignalEvent, immediate));
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(immediate, 10000));
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(delayed, 10000));
+  base::ScopedKernelHandle immediate(
+      CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  base::ScopedKernelHandle delayed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  worker.message_loop()->PostDelayedTask(
+      fastdelegate::Bind(&SignalEvent, delayed.get()), 20000);
+  worker.message_loop()->PostTask(
+      fastdelegate::Bind(&SignalEvent, immediate.get()));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(immediate.get(), 10000));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(delayed.get(), 10000));
   worker.Stop();
-  CloseHandle(immediate);
-  CloseHandle(delayed);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "base/message_pump.h"
+#include "base/scoped_handle.h"
 
 namespace base {
 
@@ -136,7 +137,7 @@ class MessagePumpForIO : public MessagePumpWin {
   // Returns whether a completion (or the wake-up) was taken.
   bool WaitForIOCompletion(DWORD timeout_ms);
 
-  HANDLE port_;
+  ScopedKernelHandle port_;
   Delegate* delegate_ = nullptr;
 };
 

@@ -11,12 +11,14 @@
 // even destroy the list; the walk then stops.
 //
 // Threads: no lock; every list belongs to one thread (say which in the
-// owner's comments), and all calls happen there.
+// owner's comments), and all calls happen there. The list is bound to the
+// thread that constructs it, and every call checks it (thread_checker.h).
 #pragma once
 
 #include <algorithm>
 #include <vector>
 
+#include "base/thread_checker.h"
 #include "base/weak_ptr.h"
 
 namespace base {
@@ -31,11 +33,12 @@ class ObserverListBase {
   ObserverListBase() : weak_factory_(this) {}
   ObserverListBase(const ObserverListBase&) = delete;
   ObserverListBase& operator=(const ObserverListBase&) = delete;
-  ~ObserverListBase() = default;
+  ~ObserverListBase() { QIV_CHECK_THREAD(owner_thread_); }
 
   // Appends `observer` unless it is already in the list. The caller keeps
   // ownership of the observer.
   void AddObserver(ObserverType* observer) {
+    QIV_CHECK_THREAD(owner_thread_);
     if (!observer || HasObserver(observer)) return;
     observers_.push_back(observer);
   }
@@ -43,6 +46,7 @@ class ObserverListBase {
   // Nulls the observer's slot (if present). Every call counts towards the
   // compaction, found or not.
   void RemoveObserver(ObserverType* observer) {
+    QIV_CHECK_THREAD(owner_thread_);
     auto it = std::find(observers_.begin(), observers_.end(), observer);
     if (observer && it != observers_.end()) *it = nullptr;
     if (++removals_ > kCompactAfterRemovals) {
@@ -56,6 +60,7 @@ class ObserverListBase {
   }
 
   bool HasObserver(const ObserverType* observer) const {
+    QIV_CHECK_THREAD(owner_thread_);
     return observer &&
            std::find(observers_.begin(), observers_.end(), observer) !=
                observers_.end();
@@ -63,6 +68,7 @@ class ObserverListBase {
 
   // Number of non-null observers.
   size_t size() const {
+    QIV_CHECK_THREAD(owner_thread_);
     return static_cast<size_t>(
         std::count_if(observers_.begin(), observers_.end(),
                       [](const ObserverType* o) { return o != nullptr; }));
@@ -77,6 +83,7 @@ class ObserverListBase {
   // is destroyed from inside a call.
   template <class Function>
   void ForEachObserver(Function notify) {
+    QIV_CHECK_THREAD(owner_thread_);
     WeakPtr<ObserverListBase> alive = weak_factory_.GetWeakPtr();
     ++notify_depth_;
     for (size_t i = 0; alive && i < observers_.size(); ++i) {
@@ -100,6 +107,7 @@ class ObserverListBase {
   int removals_ = 0;
   int notify_depth_ = 0;
   bool compact_pending_ = false;
+  ThreadChecker owner_thread_;
   WeakPtrFactory<ObserverListBase> weak_factory_;
 };
 

@@ -4,6 +4,11 @@
 // registry keys, LocalAlloc memory, internet handles) gets the same small
 // interface and every path out of a function closes what it opened.
 //
+// A traits class has: `typedef ... Handle;`, `static Handle Null()`,
+// `static bool IsValid(Handle)` and `static bool Close(Handle)` (true when
+// the closing call succeeded). Traits for a kind that needs another library
+// live beside their users (net/scoped_internet_handle.h).
+//
 // Threads: an owner is used by one thread at a time; moving it hands the
 // object over.
 #pragma once
@@ -23,10 +28,9 @@ class ScopedHandle {
   ~ScopedHandle() { Close(); }
   ScopedHandle(const ScopedHandle&) = delete;
   ScopedHandle& operator=(const ScopedHandle&) = delete;
-  ScopedHandle(ScopedHandle&& other) : handle_(other.Release()) {}
-  ScopedHandle& operator=(ScopedHandle&& other) {
-    if (this != &other)
-      Reset(other.Release());
+  ScopedHandle(ScopedHandle&& other) noexcept : handle_(other.Release()) {}
+  ScopedHandle& operator=(ScopedHandle&& other) noexcept {
+    if (this != &other) Reset(other.Release());
     return *this;
   }
 
@@ -44,11 +48,14 @@ class ScopedHandle {
     handle_ = Traits::Null();
     return handle;
   }
-  // Closes what is owned, if anything. Safe to call twice.
-  void Close() {
-    if (Traits::IsValid(handle_))
-      Traits::Close(handle_);
+  // Closes what is owned, if anything. Safe to call twice. False when the
+  // closing call failed (a file whose last writes could not be flushed);
+  // the object is given up either way.
+  bool Close() {
+    bool closed = true;
+    if (Traits::IsValid(handle_)) closed = Traits::Close(handle_);
     handle_ = Traits::Null();
+    return closed;
   }
   // For an out-parameter (RegOpenKeyExW and the like): closes what is owned
   // and hands out the slot.
@@ -67,22 +74,26 @@ class ScopedHandle {
 struct KernelHandleTraits {
   typedef HANDLE Handle;
   static Handle Null() { return nullptr; }
-  static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-  static void Close(Handle h) { CloseHandle(h); }
+  static bool IsValid(Handle h) {
+    return h != nullptr && h != INVALID_HANDLE_VALUE;
+  }
+  static bool Close(Handle h) { return CloseHandle(h) != FALSE; }
 };
 
 struct FindHandleTraits {
   typedef HANDLE Handle;
   static Handle Null() { return INVALID_HANDLE_VALUE; }
-  static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-  static void Close(Handle h) { FindClose(h); }
+  static bool IsValid(Handle h) {
+    return h != nullptr && h != INVALID_HANDLE_VALUE;
+  }
+  static bool Close(Handle h) { return FindClose(h) != FALSE; }
 };
 
 struct RegKeyTraits {
   typedef HKEY Handle;
   static Handle Null() { return nullptr; }
   static bool IsValid(Handle h) { return h != nullptr; }
-  static void Close(Handle h) { RegCloseKey(h); }
+  static bool Close(Handle h) { return RegCloseKey(h) == ERROR_SUCCESS; }
 };
 
 // Memory from LocalAlloc (SIDs, security descriptors, ACLs, FormatMessage).
@@ -90,7 +101,7 @@ struct LocalMemoryTraits {
   typedef void* Handle;
   static Handle Null() { return nullptr; }
   static bool IsValid(Handle h) { return h != nullptr; }
-  static void Close(Handle h) { LocalFree(h); }
+  static bool Close(Handle h) { return LocalFree(h) == nullptr; }
 };
 
 typedef ScopedHandle<KernelHandleTraits> ScopedKernelHandle;

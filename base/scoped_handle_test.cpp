@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,13 +35,39 @@ TEST(ScopedHandleTest, ClosesOnEveryWayOut) {
   CloseHandle(released);
 }
 
+// Traits over plain ints that record each close; closing a negative value
+// "fails".
+std::vector<int> g_closed;
+
+struct RecordingTraits {
+  typedef int Handle;
+  static Handle Null() { return 0; }
+  static bool IsValid(Handle h) { return h != 0; }
+  static bool Close(Handle h) {
+    g_closed.push_back(h);
+    return h > 0;
+  }
+};
+
+TEST(ScopedHandleTest, CloseReportsTheClosingCallAndGivesTheObjectUpEitherWay) {
+  g_closed.clear();
+  base::ScopedHandle<RecordingTraits> owner(-1);
+  EXPECT_FALSE(owner.Close());
+  EXPECT_FALSE(owner.valid());
+  EXPECT_TRUE(owner.Close());  // Nothing owned: nothing to fail.
+  owner.Reset(2);
+  *owner.Receive() = 3;  // Receive closes 2 first.
+  EXPECT_TRUE(owner.Close());
+  EXPECT_EQ(std::vector<int>({-1, 2, 3}), g_closed);
+}
+
 TEST(ScopedHandleTest, NothingOwnedForBothInvalidValues) {
   EXPECT_FALSE(base::ScopedKernelHandle(INVALID_HANDLE_VALUE).valid());
   EXPECT_FALSE(base::ScopedKernelHandle(nullptr).valid());
   EXPECT_FALSE(base::ScopedFindHandle().valid());
   base::ScopedRegKey key;
-  ASSERT_EQ(ERROR_SUCCESS,
-            RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, key.Receive()));
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0,
+                                         KEY_READ, key.Receive()));
   EXPECT_TRUE(key.valid());
 }
 

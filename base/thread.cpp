@@ -21,9 +21,10 @@ bool Thread::Start() { return Start(StartOptions()); }
 bool Thread::Start(const StartOptions& options) {
   if (started_) return message_loop_ != nullptr;  // Already running.
 
-  HANDLE started_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (!started_event) return false;
-  StartParams params = {&options, started_event};
+  ScopedKernelHandle started_event(
+      CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  if (!started_event.valid()) return false;
+  StartParams params = {&options, started_event.get()};
   start_params_ = &params;
 
   unsigned thread_id = 0;
@@ -34,15 +35,13 @@ bool Thread::Start(const StartOptions& options) {
                                           &thread_id);
   if (!handle) {
     start_params_ = nullptr;
-    CloseHandle(started_event);
     return false;
   }
-  thread_ = reinterpret_cast<HANDLE>(handle);
+  thread_.Reset(reinterpret_cast<HANDLE>(handle));
   // The new thread signals once its loop exists.
-  WaitForSingleObject(started_event, INFINITE);
+  WaitForSingleObject(started_event.get(), INFINITE);
   start_params_ = nullptr;
   started_ = true;
-  CloseHandle(started_event);
   return true;
 }
 
@@ -84,9 +83,8 @@ void Thread::Stop() {
 
   // Join even when the loop is already gone, so that the thread never runs on
   // after this object is destroyed.
-  WaitForSingleObject(thread_, INFINITE);
-  CloseHandle(thread_);
-  thread_ = nullptr;
+  WaitForSingleObject(thread_.get(), INFINITE);
+  thread_.Close();
   started_ = false;
   stopping_ = false;
 }

@@ -12,9 +12,11 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "base/message_loop.h"
+#include "base/scoped_handle.h"
 
 namespace base {
 
@@ -45,13 +47,13 @@ class Thread {
   void Stop();
 
   // Null before the thread runs and after its loop has ended.
-  MessageLoop* message_loop() const { return message_loop_; }
+  MessageLoop* message_loop() const { return message_loop_.load(); }
   DWORD thread_id() const { return thread_id_; }
   const std::string& thread_name() const { return name_; }
   // Owner's thread: between a successful Start() and the join of Stop().
   bool started() const { return started_; }
   // True while the loop runs.
-  bool IsRunning() const { return running_; }
+  bool IsRunning() const { return running_.load(); }
 
  protected:
   // The new thread: create the loop, run it, delete it.
@@ -66,13 +68,14 @@ class Thread {
   };
   static unsigned __stdcall ThreadMain(void* param);
 
-  MessageLoop* volatile message_loop_ = nullptr;
-  HANDLE thread_ = nullptr;
+  // Written by the new thread, read by the owner and by posting threads.
+  std::atomic<MessageLoop*> message_loop_{nullptr};
+  ScopedKernelHandle thread_;
   std::string name_;
   DWORD thread_id_ = 0;
   bool started_ = false;
   bool stopping_ = false;
-  volatile bool running_ = false;
+  std::atomic<bool> running_{false};
   StartParams* start_params_ = nullptr;
 };
 

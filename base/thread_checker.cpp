@@ -22,8 +22,7 @@ void DefaultFailure(const char* file, int line) {
 bool ThreadChecker::CalledOnValidThread() const {
   const DWORD self = GetCurrentThreadId();
   DWORD owner = owner_.load();
-  if (owner == 0 && owner_.compare_exchange_strong(owner, self))
-    return true;
+  if (owner == 0 && owner_.compare_exchange_strong(owner, self)) return true;
   return owner == self;
 }
 

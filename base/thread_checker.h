@@ -38,8 +38,7 @@ class ThreadChecker {
 
   // Checks and reports a violation to the handler.
   void Check(const char* file, int line) const {
-    if (!CalledOnValidThread())
-      ReportFailure(file, line);
+    if (!CalledOnValidThread()) ReportFailure(file, line);
   }
 
   // Any thread, before other threads run (tests). Null restores the default.

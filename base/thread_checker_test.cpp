@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_handle.h"
+
 namespace {
 
 std::vector<std::string> g_failures;
@@ -20,7 +22,9 @@ class ThreadCheckerTest : public ::testing::Test {
     g_failures.clear();
     base::ThreadChecker::SetFailureHandlerForTesting(&RecordFailure);
   }
-  void TearDown() override { base::ThreadChecker::SetFailureHandlerForTesting(nullptr); }
+  void TearDown() override {
+    base::ThreadChecker::SetFailureHandlerForTesting(nullptr);
+  }
 };
 
 unsigned __stdcall CheckThreadMain(void* arg) {
@@ -31,11 +35,10 @@ unsigned __stdcall CheckThreadMain(void* arg) {
 // Runs `checker`'s check on a thread of its own and waits for it.
 void CheckOnOtherThread(base::ThreadChecker* checker) {
   unsigned id = 0;
-  HANDLE thread =
-      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CheckThreadMain, checker, 0, &id));
-  ASSERT_NE(thread, nullptr);
-  WaitForSingleObject(thread, INFINITE);
-  CloseHandle(thread);
+  base::ScopedKernelHandle thread(reinterpret_cast<HANDLE>(
+      _beginthreadex(nullptr, 0, &CheckThreadMain, checker, 0, &id)));
+  ASSERT_TRUE(thread.valid());
+  WaitForSingleObject(thread.get(), INFINITE);
 }
 
 TEST_F(ThreadCheckerTest, FiresOnlyForAnotherThread) {

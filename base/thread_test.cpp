@@ -7,6 +7,7 @@
 #include "base/bind.h"
 #include "base/exit_callbacks.h"
 #include "base/message_loop.h"
+#include "base/scoped_handle.h"
 
 namespace {
 
@@ -93,10 +94,10 @@ TEST(ThreadTest, TheThreadsLoopCarriesItsName) {
     ASSERT_TRUE(thread.Start(options));
     EXPECT_EQ(c.type, thread.message_loop()->type());
     LoopView view;
-    view.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    base::ScopedKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    view.done = done.get();
     thread.message_loop()->PostTask(fastdelegate::Bind(&LookAtLoop, &view, thread.message_loop()));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(view.done, 10000));
-    CloseHandle(view.done);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done.get(), 10000));
     EXPECT_EQ(c.name, view.name);
     EXPECT_TRUE(view.current_is_published);
   }

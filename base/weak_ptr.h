@@ -4,14 +4,21 @@
 //
 // Threads: hand WeakPtrs to any thread, but dereference them and destroy or
 // invalidate the owner on ONE thread (the thread that runs the weak-bound
-// tasks): checking the flag and using the object is not atomic.
+// tasks): checking the flag and using the object is not atomic. The flag
+// checks it (thread_checker.h): it is bound to the first thread that
+// dereferences one of its pointers or invalidates them. Copying, passing
+// and binding a WeakPtr into a task (fastdelegate::Bind) are not checked:
+// a task that holds one may be bound on any thread; it dereferences the
+// pointer where it runs.
 #pragma once
 
 #include <windows.h>
 
 #include "base/obj_wrapper.h"
 #include "base/ref_counted.h"
+#include "base/thread_checker.h"
 
+#include <atomic>
 #include <utility>
 
 namespace base {
@@ -20,7 +27,7 @@ namespace base {
 // long as a WeakPtr references it.
 class WeakReferenceFlag {
  public:
-  WeakReferenceFlag() = default;
+  WeakReferenceFlag() { owner_thread_.DetachFromThread(); }
   WeakReferenceFlag(const WeakReferenceFlag&) = delete;
   WeakReferenceFlag& operator=(const WeakReferenceFlag&) = delete;
 
@@ -33,14 +40,22 @@ class WeakReferenceFlag {
     return InterlockedCompareExchange(&ref_count_, 0, 0) == 1;
   }
 
-  bool is_valid() const { return valid_ != 0; }
-  void Invalidate() { valid_ = 0; }
+  // The owner's thread (the first thread to call either binds it).
+  bool is_valid() const {
+    QIV_CHECK_THREAD(owner_thread_);
+    return valid_.load();
+  }
+  void Invalidate() {
+    QIV_CHECK_THREAD(owner_thread_);
+    valid_.store(false);
+  }
 
  private:
   ~WeakReferenceFlag() = default;
 
   mutable volatile LONG ref_count_ = 0;
-  volatile unsigned char valid_ = 1;
+  std::atomic<bool> valid_{true};
+  ThreadChecker owner_thread_;
 };
 
 // Owner side of weak references: holds one reference on the current flag.

@@ -13,7 +13,10 @@ struct BstrTraits {
   typedef BSTR Handle;
   static Handle Null() { return nullptr; }
   static bool IsValid(Handle h) { return h != nullptr; }
-  static void Close(Handle h) { SysFreeString(h); }
+  static bool Close(Handle h) {
+    SysFreeString(h);
+    return true;
+  }
 };
 typedef base::ScopedHandle<BstrTraits> ScopedBstr;
 

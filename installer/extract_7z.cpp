@@ -11,6 +11,7 @@
 #include "7z.h"
 #include "7zCrc.h"
 #include "7zFile.h"
+#include "base/scoped_handle.h"
 #include "installer/extract_allocator.h"
 #include "installer/extract_folder_stream.h"
 #include "installer/extract_part_path.h"
@@ -32,31 +33,6 @@ constexpr DWORD kSettableAttributes =
     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY |
     FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 constexpr int kCannotWrite = 11;  // SZ_ERROR_FAIL: output file trouble
-
-class CScopedHandle {
- public:
-  explicit CScopedHandle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
-  ~CScopedHandle() { Close(); }
-  CScopedHandle(const CScopedHandle&) = delete;
-  CScopedHandle& operator=(const CScopedHandle&) = delete;
-  HANDLE get() const { return h_; }
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  void Reset(HANDLE h) {
-    Close();
-    h_ = h;
-  }
-  // False when CloseHandle fails (the handle is given up either way).
-  bool Close() {
-    if (!valid())
-      return true;
-    BOOL ok = CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-    return ok != FALSE;
-  }
-
- private:
-  HANDLE h_;
-};
 
 void Print(const char* text) { std::fputs(text, stdout); }
 
@@ -123,7 +99,8 @@ class Extraction7z {
   int OpenArchive();
   int ExtractEntry(UInt32 index);
   int ExtractFile(UInt32 index, const std::wstring& path);
-  int CreatePartFile(const std::wstring& path, std::wstring* part, CScopedHandle* out);
+  int CreatePartFile(const std::wstring& path, std::wstring* part,
+                     base::ScopedKernelHandle* out);
   int WriteData(UInt32 index, HANDLE out);
   int MoveIntoPlace(const std::wstring& part, const std::wstring& path);
 
@@ -131,7 +108,7 @@ class Extraction7z {
   Extract7zStats* stats_;
   ExtractAllocator alloc_;
   std::wstring dest_;  // absolute, without a trailing "\"
-  CScopedHandle archive_;
+  base::ScopedKernelHandle archive_;
   CFileInStream file_stream_;
   CLookToRead2 look_;
   ExtractBuffer look_buffer_;
@@ -238,7 +215,7 @@ int Extraction7z::ExtractFile(UInt32 index, const std::wstring& path) {
     util::CreateFoldersBelow(dest_, path.substr(0, cut));
 
   std::wstring part;
-  CScopedHandle out;
+  base::ScopedKernelHandle out;
   int created = CreatePartFile(path, &part, &out);
   if (created != SZ_OK)
     return created;
@@ -269,7 +246,7 @@ int Extraction7z::ExtractFile(UInt32 index, const std::wstring& path) {
 // one that exists already, so no earlier entry and no file of the user is
 // overwritten by a part file. Stores its path and handle.
 int Extraction7z::CreatePartFile(const std::wstring& path, std::wstring* part,
-                                 CScopedHandle* out) {
+                                 base::ScopedKernelHandle* out) {
   for (unsigned attempt = 0; attempt < kPartPathAttempts; ++attempt) {
     *part = PartPathFor(path, attempt);
     if (part->empty())

@@ -18,7 +18,7 @@ struct SidTraits {
   typedef PSID Handle;
   static Handle Null() { return nullptr; }
   static bool IsValid(Handle h) { return h != nullptr; }
-  static void Close(Handle h) { FreeSid(h); }
+  static bool Close(Handle h) { return FreeSid(h) == nullptr; }
 };
 typedef base::ScopedHandle<SidTraits> ScopedSid;
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/scoped_handle.h"
 #include "net/http_range.h"
 #include "net/internet_handles.h"
 #include "net/multi_part_rules.h"
@@ -22,22 +23,6 @@ constexpr DWORD kRangeChunk = 16385;
 constexpr DWORD kNoLength = 0xFFFFFFFF;
 
 HttpTransfer::Timeouts g_timeouts = HttpTransfer::kDefaultTimeouts;
-
-// Scoped owner of a file handle.
-class ScopedFile {
- public:
-  explicit ScopedFile(HANDLE handle) : handle_(handle) {}
-  ScopedFile(const ScopedFile&) = delete;
-  ScopedFile& operator=(const ScopedFile&) = delete;
-  ~ScopedFile() {
-    if (valid()) CloseHandle(handle_);
-  }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // Unsigned 32-bit offsets: SetFilePointer with a lone DWORD would read
 // offsets of 2 GiB and more as negative.
@@ -253,8 +238,9 @@ bool HttpTransfer::FileGet(HINTERNET request) {
     s.error_code = kErrorLengthMissing;
     return false;
   }
-  ScopedFile file(CreateFileW(s.file.c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  base::ScopedKernelHandle file(CreateFileW(s.file.c_str(), GENERIC_WRITE, 0,
+                                            nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     s.win32_error = GetLastError();
     QIV_DLOG("CreateFileW failed, error_code=%lu", s.win32_error);
@@ -314,9 +300,9 @@ bool HttpTransfer::RangeGet(HINTERNET request) {
   }
   DWORD whole = 0;
   if (!RangeAnswerUsable(request, s.range_begin, length, &whole)) return false;
-  ScopedFile file(CreateFileW(s.file.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
+  base::ScopedKernelHandle file(
+      CreateFileW(s.file.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid() || !SeekTo(file.get(), s.range_begin)) {
     s.win32_error = GetLastError();
     s.error_code = kErrorFileNotOpened;

@@ -1,50 +1,41 @@
 #include "net/internet_handles.h"
 
+#include <utility>
+
 namespace net {
 
-InternetHandles::InternetHandles() { InitializeCriticalSection(&lock_); }
+InternetHandles::InternetHandles() = default;
 
-InternetHandles::~InternetHandles() {
-  CloseAll();
-  DeleteCriticalSection(&lock_);
-}
+InternetHandles::~InternetHandles() { CloseAll(); }
 
 bool InternetHandles::Adopt(HINTERNET handle) {
-  EnterCriticalSection(&lock_);
-  const bool keep = !cancelled() && count_ < kMaxHandles;
-  if (keep) handles_[count_++] = handle;
-  LeaveCriticalSection(&lock_);
-  if (!keep) InternetCloseHandle(handle);
-  return keep;
+  // Declared first, so a refused handle is closed after the lock is left.
+  ScopedInternetHandle owner(handle);
+  base::AutoLock hold(lock_);
+  if (cancelled() || count_ >= kMaxHandles) return false;
+  handles_[count_++] = std::move(owner);
+  return true;
 }
 
 void InternetHandles::CloseAll() {
-  EnterCriticalSection(&lock_);
+  base::AutoLock hold(lock_);
   CloseLocked();
-  LeaveCriticalSection(&lock_);
 }
 
 void InternetHandles::Cancel() {
-  EnterCriticalSection(&lock_);
-  InterlockedExchange(&cancelled_, 1);
+  base::AutoLock hold(lock_);
+  cancelled_.store(true);
   CloseLocked();
-  LeaveCriticalSection(&lock_);
 }
 
 int InternetHandles::held_count() const {
-  EnterCriticalSection(&lock_);
-  const int count = count_;
-  LeaveCriticalSection(&lock_);
-  return count;
+  base::AutoLock hold(lock_);
+  return count_;
 }
 
 void InternetHandles::CloseLocked() {
   // Children before their parents: request, connection, root.
-  while (count_ > 0) {
-    --count_;
-    InternetCloseHandle(handles_[count_]);
-    handles_[count_] = nullptr;
-  }
+  while (count_ > 0) handles_[--count_].Close();
 }
 
 }  // namespace net

@@ -29,6 +29,11 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <atomic>
+
+#include "base/lock.h"
+#include "net/scoped_internet_handle.h"
+
 namespace net {
 
 class InternetHandles {
@@ -51,7 +56,7 @@ class InternetHandles {
   void Cancel();
 
   // Any thread.
-  bool cancelled() const { return cancelled_ != 0; }
+  bool cancelled() const { return cancelled_.load(); }
 
   // Worker, tests: how many handles are held right now.
   int held_count() const;
@@ -61,10 +66,10 @@ class InternetHandles {
 
   void CloseLocked();
 
-  mutable CRITICAL_SECTION lock_;
-  HINTERNET handles_[kMaxHandles] = {};
+  mutable base::Lock lock_;
+  ScopedInternetHandle handles_[kMaxHandles];
   int count_ = 0;
-  volatile LONG cancelled_ = 0;
+  std::atomic<bool> cancelled_{false};
 };
 
 }  // namespace net

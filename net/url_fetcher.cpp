@@ -27,10 +27,10 @@ URLFetcher::URLFetcher(const FetchRequest& request,
 URLFetcher::~URLFetcher() {
   delegate_ = nullptr;
   handles_.Cancel();
-  if (done_event_) CloseHandle(done_event_);
 }
 
 void URLFetcher::Start() {
+  QIV_CHECK_THREAD(ui_thread_);
   if (!g_io_loop) {
     // No "io_thread" (shutdown): the run fails like a refused work item.
     state_.succeeded = false;
@@ -42,11 +42,15 @@ void URLFetcher::Start() {
 }
 
 void URLFetcher::Detach() {
+  QIV_CHECK_THREAD(ui_thread_);
   delegate_ = nullptr;
   Cancel();
 }
 
-void URLFetcher::Orphan() { delegate_ = nullptr; }
+void URLFetcher::Orphan() {
+  QIV_CHECK_THREAD(ui_thread_);
+  delegate_ = nullptr;
+}
 
 void URLFetcher::Cancel() { handles_.Cancel(); }
 
@@ -55,7 +59,7 @@ void URLFetcher::StartOnIOThread() {
   AddRef();  // the completion's
   base::MessageLoop::current()->AddDestructionObserver(this);
   observing_io_loop_ = true;
-  ResetEvent(done_event_);
+  ResetEvent(done_event_.get());
   if (completion_port_ && QueueUserWorkItem(&URLFetcher::WorkerMain, this, 0))
     return;
 
@@ -63,7 +67,7 @@ void URLFetcher::StartOnIOThread() {
   base::MessageLoop::current()->RemoveDestructionObserver(this);
   observing_io_loop_ = false;
   state_.succeeded = false;
-  SetEvent(done_event_);
+  SetEvent(done_event_.get());
   g_ui_loop->PostTask(fastdelegate::Bind(this, &URLFetcher::DispatchComplete));
   Release();
   Release();
@@ -84,7 +88,7 @@ void URLFetcher::DoWork() {
   PostQueuedCompletionStatus(completion_port_, bytes,
                              reinterpret_cast<ULONG_PTR>(handler),
                              &io_context_.overlapped);
-  SetEvent(done_event_);
+  SetEvent(done_event_.get());
   Release();
 }
 
@@ -118,9 +122,9 @@ void URLFetcher::WillDestroyCurrentMessageLoop() {
       state_.type, handles_.cancelled(),
       base::MessageLoop::current()->destruction_time(),
       base::NowMicroseconds());
-  if (WaitForSingleObject(done_event_, grace_ms) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(done_event_.get(), grace_ms) != WAIT_OBJECT_0) {
     handles_.Cancel();
-    WaitForSingleObject(done_event_, INFINITE);
+    WaitForSingleObject(done_event_.get(), INFINITE);
   }
   if (delegate_ && g_ui_loop)
     g_ui_loop->PostTask(fastdelegate::Bind(this, &URLFetcher::DispatchComplete));
@@ -128,14 +132,18 @@ void URLFetcher::WillDestroyCurrentMessageLoop() {
 }
 
 void URLFetcher::DispatchComplete() {
+  QIV_CHECK_THREAD(ui_thread_);
   if (base::MessageLoop::current() != g_ui_loop)
     QIV_DLOG("错误，FetchComplete 没在UI线程运行");
-  if (delegate_) delegate_->FetchComplete(this);
+  URLFetcherDelegate* delegate = delegate_.load();
+  if (delegate) delegate->FetchComplete(this);
 }
 
 void URLFetcher::DeliverProgress(float fraction) {
+  QIV_CHECK_THREAD(ui_thread_);
   progress_ = fraction;
-  if (delegate_) delegate_->FetchProgress(this, fraction);
+  URLFetcherDelegate* delegate = delegate_.load();
+  if (delegate) delegate->FetchProgress(this, fraction);
 }
 
 }  // namespace net

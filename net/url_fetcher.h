@@ -27,16 +27,21 @@
 //
 // Threads: construct, set fields, Start, Detach and read results on the UI
 // thread. Fields are written only while the fetcher is idle and read only in
-// the completion callback; owners never start a running fetcher again.
+// the completion callback; owners never start a running fetcher again. The
+// UI-thread calls are checked (base/thread_checker.h): a fetcher is bound to
+// the thread that constructs it.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "base/message_loop.h"
 #include "base/message_pump_win.h"
 #include "base/ref_counted.h"
+#include "base/scoped_handle.h"
+#include "base/thread_checker.h"
 #include "net/fetch_request.h"
 #include "net/http_transfer.h"
 #include "net/internet_handles.h"
@@ -81,45 +86,54 @@ class URLFetcher : public base::MessagePumpForIO::IOHandler,
   void Cancel();
 
   // Request fields: set while idle.
-  void set_url(const std::string& url) { state_.url = url; }
-  void set_target_file(const std::wstring& file) { state_.file = file; }
+  void set_url(const std::string& url) { ui_state().url = url; }
+  void set_target_file(const std::wstring& file) { ui_state().file = file; }
   void set_range(DWORD begin, DWORD end) {
-    state_.range_begin = begin;
-    state_.range_end = end;
+    ui_state().range_begin = begin;
+    ui_state().range_end = end;
   }
-  void set_progress_base(DWORD base) { state_.progress_base = base; }
+  void set_progress_base(DWORD base) { ui_state().progress_base = base; }
   void set_post(const std::wstring& server, const std::wstring& object,
                 const std::string& body) {
-    state_.post_server = server;
-    state_.post_object = object;
-    state_.post_body = body;
+    ui_state().post_server = server;
+    ui_state().post_object = object;
+    ui_state().post_body = body;
   }
   // The form POST goes to port 80; tests point it at their loopback server.
-  void set_post_port(INTERNET_PORT port) { state_.post_port = port; }
-  void set_delegate(URLFetcherDelegate* delegate) { delegate_ = delegate; }
+  void set_post_port(INTERNET_PORT port) { ui_state().post_port = port; }
+  void set_delegate(URLFetcherDelegate* delegate) {
+    QIV_CHECK_THREAD(ui_thread_);
+    delegate_ = delegate;
+  }
 
   // Results: read in the completion callback.
-  bool succeeded() const { return state_.succeeded; }
-  DWORD error_code() const { return state_.error_code; }
-  DWORD position() const { return state_.position; }
-  DWORD range_begin() const { return state_.range_begin; }
-  DWORD range_end() const { return state_.range_end; }
-  DWORD progress_base() const { return state_.progress_base; }
-  DWORD content_length() const { return state_.content_length; }
-  bool ranges_allowed() const { return state_.ranges_allowed; }
-  const std::string& response_body() const { return state_.response_body; }
-  DWORD http_status() const { return state_.http_status; }
-  DWORD win32_error() const { return state_.win32_error; }
-  float progress() const { return progress_; }
-  int request_type() const { return state_.type; }
-  const std::string& url() const { return state_.url; }
-  const std::wstring& target_file() const { return state_.file; }
-  URLFetcherDelegate* delegate() const { return delegate_; }
+  bool succeeded() const { return ui_state().succeeded; }
+  DWORD error_code() const { return ui_state().error_code; }
+  DWORD position() const { return ui_state().position; }
+  DWORD range_begin() const { return ui_state().range_begin; }
+  DWORD range_end() const { return ui_state().range_end; }
+  DWORD progress_base() const { return ui_state().progress_base; }
+  DWORD content_length() const { return ui_state().content_length; }
+  bool ranges_allowed() const { return ui_state().ranges_allowed; }
+  const std::string& response_body() const { return ui_state().response_body; }
+  DWORD http_status() const { return ui_state().http_status; }
+  DWORD win32_error() const { return ui_state().win32_error; }
+  float progress() const {
+    QIV_CHECK_THREAD(ui_thread_);
+    return progress_;
+  }
+  int request_type() const { return ui_state().type; }
+  const std::string& url() const { return ui_state().url; }
+  const std::wstring& target_file() const { return ui_state().file; }
+  URLFetcherDelegate* delegate() const {
+    QIV_CHECK_THREAD(ui_thread_);
+    return delegate_.load();
+  }
   bool cancelled() const { return handles_.cancelled(); }
 
   // Tests: the worker's done event (signalled when a run's worker has ended,
   // reset by the next start).
-  HANDLE done_event_for_testing() const { return done_event_; }
+  HANDLE done_event_for_testing() const { return done_event_.get(); }
 
  protected:
   // The last reference deletes the fetcher (any thread).
@@ -145,16 +159,28 @@ class URLFetcher : public base::MessagePumpForIO::IOHandler,
   // UI thread.
   void DispatchComplete();
   void DeliverProgress(float fraction);
+  // The request fields and results, for the owner: checks the thread.
+  FetchState& ui_state() {
+    QIV_CHECK_THREAD(ui_thread_);
+    return state_;
+  }
+  const FetchState& ui_state() const {
+    QIV_CHECK_THREAD(ui_thread_);
+    return state_;
+  }
 
   FetchState state_;
   IOContext io_context_;
-  URLFetcherDelegate* volatile delegate_;
+  // Cleared on the UI thread, read by "io_thread" before it posts the
+  // completion dispatch.
+  std::atomic<URLFetcherDelegate*> delegate_;
   InternetHandles handles_;
-  HANDLE done_event_;
+  base::ScopedKernelHandle done_event_;
   float progress_ = 0.0f;
   HANDLE completion_port_ = nullptr;
   // "io_thread" only: registered as a destruction observer of the IO loop.
   bool observing_io_loop_ = false;
+  base::ThreadChecker ui_thread_;
 };
 
 // The name owners use for the delegate interface.

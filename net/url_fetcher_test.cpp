@@ -3,11 +3,15 @@
 #include <string>
 #include <vector>
 
+#include <process.h>
 #include <wininet.h>
 
+#include "base/scoped_handle.h"
+#include "base/thread_checker.h"
 #include "gtest/gtest.h"
 #include "net/http_transfer.h"
 #include "net/reserve_file.h"
+#include "net/scoped_internet_handle.h"
 #include "testing/test_loops.h"
 #include "testing/test_server.h"
 
@@ -67,6 +71,40 @@ class URLFetcherTest : public ::testing::Test {
 // the connect time-out is checked: wine's WinINet accepts the send and
 // receive time-outs and the retry count on this handle but does not keep
 // them (querying them fails there).
+std::vector<std::string> g_thread_failures;
+
+void RecordThreadFailure(const char* file, int line) {
+  g_thread_failures.push_back(std::string(file) + ":" + std::to_string(line));
+}
+
+// Another thread sets a field, reads a result and detaches (UI thread only),
+// then cancels and asks whether it was cancelled (any thread).
+unsigned __stdcall UseFetcherFromAnotherThread(void* param) {
+  auto* fetcher = static_cast<URLFetcher*>(param);
+  fetcher->set_url("http://127.0.0.1/");
+  (void)fetcher->succeeded();
+  fetcher->Detach();
+  fetcher->Cancel();
+  (void)fetcher->cancelled();
+  return 0;
+}
+
+TEST(URLFetcherThreadTest, UIThreadCallsFromAnotherThreadAreReported) {
+  g_thread_failures.clear();
+  base::ThreadChecker::SetFailureHandlerForTesting(&RecordThreadFailure);
+  base::scoped_refptr<URLFetcher> fetcher(
+      new URLFetcher(FetchRequest(std::string()), nullptr));
+  base::ScopedKernelHandle other(reinterpret_cast<HANDLE>(_beginthreadex(
+      nullptr, 0, &UseFetcherFromAnotherThread, fetcher.get(), 0, nullptr)));
+  if (other.valid()) WaitForSingleObject(other.get(), INFINITE);
+  base::ThreadChecker::SetFailureHandlerForTesting(nullptr);
+  ASSERT_TRUE(other.valid());
+  EXPECT_EQ(g_thread_failures.size(), 3u);
+  for (const std::string& place : g_thread_failures)
+    EXPECT_NE(place.find("url_fetcher."), std::string::npos) << place;
+  EXPECT_TRUE(fetcher->cancelled());
+}
+
 TEST(HttpTransferTimeoutsTest, SeamSetsTheValuesOnTheInternetHandle) {
   const HttpTransfer::Timeouts custom = {1111, 2222, 3333, 4};
   const struct {
@@ -78,16 +116,15 @@ TEST(HttpTransferTimeoutsTest, SeamSetsTheValuesOnTheInternetHandle) {
   };
   for (const auto& c : cases) {
     HttpTransfer::SetTimeoutsForTesting(c.seam);
-    HINTERNET root = InternetOpenA("test", INTERNET_OPEN_TYPE_PRECONFIG,
-                                   nullptr, nullptr, 0);
-    ASSERT_NE(root, nullptr);
-    EXPECT_TRUE(HttpTransfer::ApplyTimeouts(root));
+    ScopedInternetHandle root(InternetOpenA(
+        "test", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    ASSERT_TRUE(root.valid());
+    EXPECT_TRUE(HttpTransfer::ApplyTimeouts(root.get()));
     DWORD value = 0;
     DWORD size = sizeof(value);
-    ASSERT_TRUE(InternetQueryOptionA(root, INTERNET_OPTION_CONNECT_TIMEOUT,
-                                     &value, &size));
+    ASSERT_TRUE(InternetQueryOptionA(
+        root.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &value, &size));
     EXPECT_EQ(value, c.connect_ms);
-    InternetCloseHandle(root);
   }
   HttpTransfer::SetTimeoutsForTesting(nullptr);
 }

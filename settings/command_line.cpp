@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "base/scoped_handle.h"
 #include "settings/global.h"
 
 namespace settings {
@@ -34,9 +35,9 @@ std::vector<std::wstring> ProcessArguments() {
   std::vector<std::wstring> args;
   int count = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  base::ScopedLocalMemory owner(argv);
   if (argv == nullptr) return args;
   for (int i = 0; i < count; ++i) args.push_back(argv[i]);
-  LocalFree(argv);
   return args;
 }
 

@@ -8,25 +8,9 @@
 
 #include <json/reader.h>
 
+#include "net/scoped_internet_handle.h"
+
 namespace server_testing {
-
-namespace {
-
-class ScopedInternet {
- public:
-  explicit ScopedInternet(HINTERNET handle) : handle_(handle) {}
-  ~ScopedInternet() {
-    if (handle_) InternetCloseHandle(handle_);
-  }
-  ScopedInternet(const ScopedInternet&) = delete;
-  ScopedInternet& operator=(const ScopedInternet&) = delete;
-  HINTERNET get() const { return handle_; }
-
- private:
-  HINTERNET handle_;
-};
-
-}  // namespace
 
 int ProductServerPort() {
   const char* port = std::getenv("QIV_PRODUCT_PORT");
@@ -39,13 +23,12 @@ std::string ProductServerHost() {
 
 HttpAnswer HttpGet(const std::string& url) {
   HttpAnswer answer;
-  ScopedInternet session(
-      InternetOpenA("QivServerTest", INTERNET_OPEN_TYPE_DIRECT, nullptr,
-                    nullptr, 0));
+  net::ScopedInternetHandle session(InternetOpenA(
+      "QivServerTest", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
   if (!session.get()) return answer;
-  ScopedInternet request(InternetOpenUrlA(
-      session.get(), url.c_str(), nullptr, 0,
-      INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
+  net::ScopedInternetHandle request(
+      InternetOpenUrlA(session.get(), url.c_str(), nullptr, 0,
+                       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
   if (!request.get()) return answer;
   DWORD status = 0;
   DWORD size = sizeof(status);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "testing/test_folder.h"
+#include "net/scoped_internet_handle.h"
 
 namespace net {
 
@@ -72,21 +73,17 @@ int TestServer::CountRequests(const std::string& text) const {
 }
 
 bool TestServer::ReleaseStalls() const {
-  HINTERNET root = InternetOpenA("test", INTERNET_OPEN_TYPE_DIRECT, nullptr,
-                                 nullptr, 0);
-  if (!root) return false;
-  HINTERNET request =
-      InternetOpenUrlA(root, Url("/_control/release").c_str(), nullptr, 0,
-                       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
-  bool ok = false;
-  if (request) {
-    char buffer[64];
-    DWORD got = 0;
-    ok = InternetReadFile(request, buffer, sizeof(buffer), &got) && got > 0;
-    InternetCloseHandle(request);
-  }
-  InternetCloseHandle(root);
-  return ok;
+  ScopedInternetHandle root(
+      InternetOpenA("test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+  if (!root.valid()) return false;
+  ScopedInternetHandle request(
+      InternetOpenUrlA(root.get(), Url("/_control/release").c_str(), nullptr, 0,
+                       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
+  if (!request.valid()) return false;
+  char buffer[64];
+  DWORD got = 0;
+  return InternetReadFile(request.get(), buffer, sizeof(buffer), &got) &&
+         got > 0;
 }
 
 std::string MakeBytes(size_t size, unsigned seed) {

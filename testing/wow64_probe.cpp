@@ -16,6 +16,8 @@
 #include <cwchar>
 #include <string>
 
+#include "base/scoped_handle.h"
+
 namespace {
 
 const wchar_t kNativePrefix[] = L"SOFTWARE\\";
@@ -27,22 +29,6 @@ const wchar_t kProbeKey[] = L"QivWow64Probe";
 const wchar_t* ChosenPrefix(bool wow64) {
   return wow64 ? kWow64Prefix : kNativePrefix;
 }
-
-// Owns an open registry key.
-class ScopedKey {
- public:
-  ScopedKey() = default;
-  ~ScopedKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  ScopedKey(const ScopedKey&) = delete;
-  ScopedKey& operator=(const ScopedKey&) = delete;
-  HKEY* receive() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 // Reads IsWow64Process through GetProcAddress: Windows before XP SP2 lacks it.
 // Returns false when the process is not under WoW64 or the call is missing.
@@ -62,17 +48,18 @@ bool IsWow64() {
 // the key could not be made (no rights).
 std::wstring ObservedPrefix() {
   std::wstring own_path = std::wstring(kNativePrefix) + kProbeKey;
-  ScopedKey created;
+  base::ScopedRegKey created;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, own_path.c_str(), 0, nullptr,
-                      REG_OPTION_VOLATILE, KEY_READ, nullptr, created.receive(),
+                      REG_OPTION_VOLATILE, KEY_READ, nullptr, created.Receive(),
                       nullptr) != ERROR_SUCCESS) {
     return std::wstring();
   }
   std::wstring observed = kNativePrefix;
   std::wstring redirected = std::wstring(kWow64Prefix) + kProbeKey;
-  ScopedKey found;
+  base::ScopedRegKey found;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, redirected.c_str(), 0,
-                    KEY_READ | KEY_WOW64_64KEY, found.receive()) == ERROR_SUCCESS) {
+                    KEY_READ | KEY_WOW64_64KEY,
+                    found.Receive()) == ERROR_SUCCESS) {
     observed = kWow64Prefix;
   }
   RegDeleteKeyW(HKEY_LOCAL_MACHINE, own_path.c_str());

@@ -5,24 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/scoped_handle.h"
+
 namespace uikit {
 
 namespace {
-
-// Closes a file handle on every way out.
-class ScopedFile {
- public:
-  explicit ScopedFile(HANDLE handle) : handle_(handle) {}
-  ~ScopedFile() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  ScopedFile(const ScopedFile&) = delete;
-  ScopedFile& operator=(const ScopedFile&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // Descriptions are small; anything larger is not one of ours.
 constexpr DWORD kMaxDescriptionBytes = 16u * 1024u * 1024u;
@@ -54,10 +41,10 @@ bool WindowDescription::LoadFromResource(const wchar_t* name) {
 
 bool WindowDescription::LoadFromFile(const std::wstring& path) {
   document_.reset();
-  ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return false;
+  base::ScopedKernelHandle file(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
       size.QuadPart > kMaxDescriptionBytes)

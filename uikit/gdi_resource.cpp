@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "base/scoped_handle.h"
 #include "uikit/description.h"
 #include "uikit/gdiplus_include.h"
 
@@ -13,19 +14,12 @@ namespace uikit {
 
 namespace {
 
-// Frees a global memory block on every way out.
-class ScopedGlobal {
- public:
-  explicit ScopedGlobal(HGLOBAL block) : block_(block) {}
-  ~ScopedGlobal() {
-    if (block_) GlobalFree(block_);
-  }
-  ScopedGlobal(const ScopedGlobal&) = delete;
-  ScopedGlobal& operator=(const ScopedGlobal&) = delete;
-  HGLOBAL get() const { return block_; }
-
- private:
-  HGLOBAL block_;
+// Memory from GlobalAlloc (CreateStreamOnHGlobal wants a movable block).
+struct GlobalMemoryTraits {
+  typedef HGLOBAL Handle;
+  static Handle Null() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static bool Close(Handle h) { return GlobalFree(h) == nullptr; }
 };
 
 // Releases a COM stream on every way out.
@@ -96,7 +90,8 @@ HBITMAP DecodeResource(HMODULE module, const wchar_t* name,
   const void* bytes = loaded ? LockResource(loaded) : nullptr;
   if (!bytes || size == 0) return nullptr;
   // GDI+ reads the PNG through a stream over a movable block of our own.
-  ScopedGlobal block(GlobalAlloc(GMEM_MOVEABLE, size));
+  base::ScopedHandle<GlobalMemoryTraits> block(
+      GlobalAlloc(GMEM_MOVEABLE, size));
   if (!block.get()) return nullptr;
   void* target = GlobalLock(block.get());
   if (!target) return nullptr;

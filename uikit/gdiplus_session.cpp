@@ -1,5 +1,6 @@
 #include "uikit/gdiplus_session.h"
 
+#include "base/lock.h"
 #include "uikit/gdiplus_include.h"
 
 namespace uikit {
@@ -10,8 +11,7 @@ namespace {
 // static initialisation) and never destroyed, so a user that leaves during
 // process exit still finds the lock.
 struct SessionState {
-  SessionState() { InitializeCriticalSection(&lock); }
-  CRITICAL_SECTION lock;
+  base::Lock lock;
   int users = 0;
   ULONG_PTR token = 0;
 };
@@ -21,24 +21,11 @@ SessionState& State() {
   return *state;
 }
 
-class ScopedLock {
- public:
-  explicit ScopedLock(CRITICAL_SECTION* lock) : lock_(lock) {
-    EnterCriticalSection(lock_);
-  }
-  ~ScopedLock() { LeaveCriticalSection(lock_); }
-  ScopedLock(const ScopedLock&) = delete;
-  ScopedLock& operator=(const ScopedLock&) = delete;
-
- private:
-  CRITICAL_SECTION* lock_;
-};
-
 }  // namespace
 
 bool GdiplusSession::AddUser() {
   SessionState& state = State();
-  ScopedLock hold(&state.lock);
+  base::AutoLock hold(state.lock);
   if (state.users == 0) {
     Gdiplus::GdiplusStartupInput input;  // version 1, background thread on
     ULONG_PTR token = 0;
@@ -52,7 +39,7 @@ bool GdiplusSession::AddUser() {
 
 void GdiplusSession::RemoveUser() {
   SessionState& state = State();
-  ScopedLock hold(&state.lock);
+  base::AutoLock hold(state.lock);
   if (state.users == 0) return;
   if (--state.users == 0) {
     Gdiplus::GdiplusShutdown(state.token);
@@ -62,7 +49,7 @@ void GdiplusSession::RemoveUser() {
 
 int GdiplusSession::user_count() {
   SessionState& state = State();
-  ScopedLock hold(&state.lock);
+  base::AutoLock hold(state.lock);
   return state.users;
 }
 

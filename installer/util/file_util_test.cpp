@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_handle.h"
 #include "installer/util/glut_library.h"
-#include "installer/util/scoped_handle.h"
+#include "base/scoped_handle.h"
 #include "testing/test_folder.h"
 
 namespace util {
@@ -210,9 +211,9 @@ const wchar_t kPendingRenames[] = L"PendingFileRenameOperations";
 
 std::vector<wchar_t> ReadPendingRenames() {
   std::vector<wchar_t> data;
-  ScopedRegKey key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, key.receive()) !=
-      ERROR_SUCCESS)
+  base::ScopedRegKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ,
+                    key.Receive()) != ERROR_SUCCESS)
     return data;
   DWORD size = 0;
   if (RegQueryValueExW(key.get(), kPendingRenames, nullptr, nullptr, nullptr, &size) !=
@@ -226,9 +227,9 @@ std::vector<wchar_t> ReadPendingRenames() {
 }
 
 void RestorePendingRenames(const std::vector<wchar_t>& saved) {
-  ScopedRegKey key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, key.receive()) !=
-      ERROR_SUCCESS)
+  base::ScopedRegKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE,
+                    key.Receive()) != ERROR_SUCCESS)
     return;
   if (saved.empty()) {
     RegDeleteValueW(key.get(), kPendingRenames);
@@ -300,8 +301,9 @@ TEST(FileUtilTest, ReplaceFileForceReportsATargetItCannotMove) {
   ASSERT_TRUE(WriteTestFile(source, "new"));
   ASSERT_TRUE(WriteTestFile(target, "old"));
   // Held open without delete sharing: neither deletable nor renamable.
-  ScopedFileHandle lock(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  base::ScopedKernelHandle lock(
+      CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(lock.valid());
   const std::vector<wchar_t> saved = ReadPendingRenames();
   bool replaced = ReplaceFileForce(source, target);

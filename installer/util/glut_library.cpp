@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include "base/scoped_handle.h"
 #include "installer/util/resource_util.h"
-#include "installer/util/scoped_handle.h"
 
 namespace util {
 
@@ -24,8 +24,9 @@ bool WriteGlutLibrary(const std::wstring& target) {
 
   bool written = false;
   {
-    ScopedFileHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    base::ScopedKernelHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0,
+                                              nullptr, CREATE_ALWAYS,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return false;
     DWORD done = 0;
     written = WriteFile(file.get(), data, size, &done, nullptr) && done == size;

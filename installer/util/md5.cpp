@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include "base/scoped_handle.h"
+
 namespace util {
 
 namespace {
@@ -10,48 +12,44 @@ namespace {
 constexpr size_t kMaxHashedBytes = 259;
 constexpr DWORD kDigestBytes = 16;
 
+struct CryptProviderTraits {
+  typedef HCRYPTPROV Handle;
+  static Handle Null() { return 0; }
+  static bool IsValid(Handle h) { return h != 0; }
+  static bool Close(Handle h) { return CryptReleaseContext(h, 0) != FALSE; }
+};
+
+struct CryptHashTraits {
+  typedef HCRYPTHASH Handle;
+  static Handle Null() { return 0; }
+  static bool IsValid(Handle h) { return h != 0; }
+  static bool Close(Handle h) { return CryptDestroyHash(h) != FALSE; }
+};
+
 // A verify-only context of the default RSA provider: no key container is
 // opened or created, which is all hashing needs.
-class ScopedProvider {
- public:
-  ScopedProvider() {
-    if (!CryptAcquireContextW(&handle_, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
-      handle_ = 0;
-  }
-  ~ScopedProvider() {
-    if (handle_ != 0) CryptReleaseContext(handle_, 0);
-  }
-  ScopedProvider(const ScopedProvider&) = delete;
-  ScopedProvider& operator=(const ScopedProvider&) = delete;
-  HCRYPTPROV get() const { return handle_; }
+base::ScopedHandle<CryptProviderTraits> AcquireProvider() {
+  HCRYPTPROV provider = 0;
+  if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL,
+                            CRYPT_VERIFYCONTEXT))
+    provider = 0;
+  return base::ScopedHandle<CryptProviderTraits>(provider);
+}
 
- private:
-  HCRYPTPROV handle_ = 0;
-};
-
-class ScopedHash {
- public:
-  explicit ScopedHash(HCRYPTPROV provider) {
-    if (!CryptCreateHash(provider, CALG_MD5, 0, 0, &handle_)) handle_ = 0;
-  }
-  ~ScopedHash() {
-    if (handle_ != 0) CryptDestroyHash(handle_);
-  }
-  ScopedHash(const ScopedHash&) = delete;
-  ScopedHash& operator=(const ScopedHash&) = delete;
-  HCRYPTHASH get() const { return handle_; }
-
- private:
-  HCRYPTHASH handle_ = 0;
-};
+base::ScopedHandle<CryptHashTraits> CreateMd5Hash(HCRYPTPROV provider) {
+  HCRYPTHASH hash = 0;
+  if (!CryptCreateHash(provider, CALG_MD5, 0, 0, &hash)) hash = 0;
+  return base::ScopedHandle<CryptHashTraits>(hash);
+}
 
 }  // namespace
 
 std::string Md5Hex(const std::string& text) {
-  ScopedProvider provider;
-  if (provider.get() == 0) return std::string();
-  ScopedHash hash(provider.get());
-  if (hash.get() == 0) return std::string();
+  base::ScopedHandle<CryptProviderTraits> provider = AcquireProvider();
+  if (!provider.valid()) return std::string();
+  // Declared after the provider: the hash is destroyed first.
+  base::ScopedHandle<CryptHashTraits> hash = CreateMd5Hash(provider.get());
+  if (!hash.valid()) return std::string();
   size_t length = text.size() < kMaxHashedBytes ? text.size() : kMaxHashedBytes;
   const BYTE* input = reinterpret_cast<const BYTE*>(text.data());
   if (!CryptHashData(hash.get(), input, static_cast<DWORD>(length), 0)) return std::string();

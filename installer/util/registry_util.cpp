@@ -1,6 +1,6 @@
 #include "installer/util/registry_util.h"
 
-#include "installer/util/scoped_handle.h"
+#include "base/scoped_handle.h"
 
 namespace util {
 
@@ -14,9 +14,9 @@ constexpr DWORD kValueBufferBytes = 2048;
 bool RegReadString(HKEY root, const std::wstring& subkey,
                    const std::wstring& name, std::wstring* value) {
   if (value == nullptr) return false;
-  ScopedRegKey key;
+  base::ScopedRegKey key;
   if (RegOpenKeyExW(root, subkey.c_str(), 0, KEY_READ | KEY_WOW64_64KEY,
-                    key.receive()) != ERROR_SUCCESS)
+                    key.Receive()) != ERROR_SUCCESS)
     return false;
   wchar_t buffer[kValueBufferBytes / sizeof(wchar_t) + 1] = {0};
   DWORD type = 0;
@@ -32,9 +32,9 @@ bool RegReadString(HKEY root, const std::wstring& subkey,
 
 bool RegWriteString(HKEY root, const std::wstring& subkey,
                     const std::wstring& name, const std::wstring& value) {
-  ScopedRegKey key;
+  base::ScopedRegKey key;
   if (RegCreateKeyExW(root, subkey.c_str(), 0, nullptr, 0,
-                      KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, key.receive(),
+                      KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, key.Receive(),
                       nullptr) != ERROR_SUCCESS)
     return false;
   DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));

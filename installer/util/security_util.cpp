@@ -3,7 +3,7 @@
 #include <aclapi.h>
 #include <shlwapi.h>
 
-#include "installer/util/scoped_handle.h"
+#include "base/scoped_handle.h"
 
 namespace util {
 
@@ -15,14 +15,11 @@ constexpr DWORD kSidBytes = 68;
 }  // namespace
 
 PSID CreateWellKnownSidAlloc(WELL_KNOWN_SID_TYPE type) {
-  PSID sid = LocalAlloc(LMEM_FIXED, kSidBytes);
-  if (sid == nullptr) return nullptr;
+  base::ScopedLocalMemory sid(LocalAlloc(LMEM_FIXED, kSidBytes));
+  if (!sid.valid()) return nullptr;
   DWORD size = kSidBytes;
-  if (!CreateWellKnownSid(type, nullptr, sid, &size)) {
-    LocalFree(sid);
-    return nullptr;
-  }
-  return sid;
+  if (!CreateWellKnownSid(type, nullptr, sid.get(), &size)) return nullptr;
+  return sid.Release();
 }
 
 bool BuildFullAccessDacl(PACL old_dacl, PACL* new_dacl) {
@@ -30,13 +27,13 @@ bool BuildFullAccessDacl(PACL old_dacl, PACL* new_dacl) {
   *new_dacl = nullptr;
   const WELL_KNOWN_SID_TYPE kTrustees[] = {WinWorldSid, WinBuiltinAdministratorsSid,
                                            WinBuiltinUsersSid};
-  ScopedLocalMemory sids[3];
+  base::ScopedLocalMemory sids[3];
   EXPLICIT_ACCESS_W entries[3] = {};
   ULONG count = 0;
   for (WELL_KNOWN_SID_TYPE type : kTrustees) {
     PSID sid = CreateWellKnownSidAlloc(type);
     if (sid == nullptr) continue;  // left out; the next one moves up
-    *sids[count].receive() = sid;
+    sids[count].Reset(sid);
     EXPLICIT_ACCESS_W& entry = entries[count++];
     entry.grfAccessPermissions = FILE_ALL_ACCESS;
     entry.grfAccessMode = GRANT_ACCESS;
@@ -52,14 +49,15 @@ bool BuildFullAccessDacl(PACL old_dacl, PACL* new_dacl) {
 bool GrantFolderFullAccess(const wchar_t* folder) {
   if (folder == nullptr || folder[0] == 0 || !PathIsDirectoryW(folder)) return false;
   PACL old_dacl = nullptr;  // points into `descriptor`
-  ScopedLocalMemory descriptor;
+  base::ScopedLocalMemory descriptor;
   if (GetNamedSecurityInfoW(folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
                             nullptr, nullptr, &old_dacl, nullptr,
                             reinterpret_cast<PSECURITY_DESCRIPTOR*>(
-                                descriptor.receive())) != ERROR_SUCCESS)
+                                descriptor.Receive())) != ERROR_SUCCESS)
     return false;
-  ScopedLocalMemory new_dacl;
-  if (!BuildFullAccessDacl(old_dacl, reinterpret_cast<PACL*>(new_dacl.receive())))
+  base::ScopedLocalMemory new_dacl;
+  if (!BuildFullAccessDacl(old_dacl,
+                           reinterpret_cast<PACL*>(new_dacl.Receive())))
     return false;
   return SetNamedSecurityInfoW(const_cast<LPWSTR>(folder), SE_FILE_OBJECT,
                                DACL_SECURITY_INFORMATION, nullptr, nullptr,

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "installer/util/scoped_handle.h"
+#include "base/scoped_handle.h"
 #include "testing/test_folder.h"
 
 namespace util {
@@ -14,7 +14,7 @@ namespace {
 // Index of the allow entry for `type` with full access that child files and
 // folders inherit, or -1.
 int FullAccessEntryIndex(PACL dacl, WELL_KNOWN_SID_TYPE type) {
-  ScopedLocalMemory sid(CreateWellKnownSidAlloc(type));
+  base::ScopedLocalMemory sid(CreateWellKnownSidAlloc(type));
   for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
     void* ace = nullptr;
     if (!GetAce(dacl, i, &ace)) continue;
@@ -29,15 +29,16 @@ int FullAccessEntryIndex(PACL dacl, WELL_KNOWN_SID_TYPE type) {
 }
 
 TEST(SecurityUtilTest, WellKnownSid) {
-  ScopedLocalMemory everyone(CreateWellKnownSidAlloc(WinWorldSid));
+  base::ScopedLocalMemory everyone(CreateWellKnownSidAlloc(WinWorldSid));
   ASSERT_NE(nullptr, everyone.get());
   EXPECT_TRUE(IsWellKnownSid(everyone.get(), WinWorldSid));
   EXPECT_EQ(nullptr, CreateWellKnownSidAlloc(static_cast<WELL_KNOWN_SID_TYPE>(9999)));
 }
 
 TEST(SecurityUtilTest, DaclGainsEveryoneAdministratorsAndUsersInOrder) {
-  ScopedLocalMemory dacl;
-  ASSERT_TRUE(BuildFullAccessDacl(nullptr, reinterpret_cast<PACL*>(dacl.receive())));
+  base::ScopedLocalMemory dacl;
+  ASSERT_TRUE(
+      BuildFullAccessDacl(nullptr, reinterpret_cast<PACL*>(dacl.Receive())));
   PACL acl = static_cast<PACL>(dacl.get());
   ASSERT_EQ(3, acl->AceCount);
   EXPECT_EQ(0, FullAccessEntryIndex(acl, WinWorldSid));
@@ -49,15 +50,16 @@ TEST(SecurityUtilTest, DaclGainsEveryoneAdministratorsAndUsersInOrder) {
 TEST(SecurityUtilTest, DaclKeepsTheFoldersEntries) {
   TestFolder folder;
   PACL old_dacl = nullptr;
-  ScopedLocalMemory descriptor;
+  base::ScopedLocalMemory descriptor;
   ASSERT_EQ(ERROR_SUCCESS,
-            GetNamedSecurityInfoW(folder.path().c_str(), SE_FILE_OBJECT,
-                                  DACL_SECURITY_INFORMATION, nullptr, nullptr, &old_dacl,
-                                  nullptr,
-                                  reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.receive())));
+            GetNamedSecurityInfoW(
+                folder.path().c_str(), SE_FILE_OBJECT,
+                DACL_SECURITY_INFORMATION, nullptr, nullptr, &old_dacl, nullptr,
+                reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.Receive())));
   ASSERT_NE(nullptr, old_dacl);
-  ScopedLocalMemory dacl;
-  ASSERT_TRUE(BuildFullAccessDacl(old_dacl, reinterpret_cast<PACL*>(dacl.receive())));
+  base::ScopedLocalMemory dacl;
+  ASSERT_TRUE(
+      BuildFullAccessDacl(old_dacl, reinterpret_cast<PACL*>(dacl.Receive())));
   PACL acl = static_cast<PACL>(dacl.get());
   EXPECT_GE(acl->AceCount, old_dacl->AceCount);
   EXPECT_NE(-1, FullAccessEntryIndex(acl, WinWorldSid));

@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include "base/scoped_handle.h"
 #include "installer/util/file_util.h"
 #include "base/scoped_handle.h"
 

@@ -7,8 +7,11 @@
 
 // unzip.h first: it brings zlib.h, which iowin32.h needs.
 #include "unzip.h"
+
 #include "iowin32.h"
 #include "installer/util/file_util.h"
+
+#include "base/scoped_handle.h"
 #include "installer/util/path_confinement.h"
 
 namespace util {
@@ -23,24 +26,6 @@ constexpr uint32_t kUnixWriteBits = 0222;
 constexpr uint64_t kUnixEpochSeconds = 11644473600ull;
 
 std::atomic<uint32_t> g_last_zip_error{kZipOk};
-
-class CScopedFile {
- public:
-  explicit CScopedFile(HANDLE h) : h_(h) {}
-  ~CScopedFile() { Close(); }
-  CScopedFile(const CScopedFile&) = delete;
-  CScopedFile& operator=(const CScopedFile&) = delete;
-  HANDLE get() const { return h_; }
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  void Close() {
-    if (valid())
-      CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE h_;
-};
 
 // Closes the archive on every path; the close result is kept.
 class CScopedUnzip {
@@ -190,8 +175,9 @@ uint32_t ExtractCurrentItem(unzFile zip, const std::wstring& base,
     if (cut != std::wstring::npos && cut > confinement.size())
       CreateFoldersBelow(confinement, full.substr(0, cut));
   }
-  CScopedFile out(CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, ZipItemAttributes(external), nullptr));
+  base::ScopedKernelHandle out(
+      CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                  ZipItemAttributes(external), nullptr));
   if (!out.valid())
     return kZipCannotCreate;
   std::vector<unsigned char> local_extra;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/scoped_handle.h"
 #include "installer/util/file_util.h"
 #include "installer/util/registry_util.h"
-#include "installer/util/scoped_handle.h"
 #include "testing/product/standin.h"
 
 namespace standin {
@@ -35,8 +35,9 @@ bool ReadEnvironment(const wchar_t* name, std::wstring* value) {
 // The first bytes of a small text file (digits are all it should hold),
 // widened byte by byte; false when it cannot be opened.
 bool ReadSmallTextFile(const std::wstring& path, std::wstring* text) {
-  ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  base::ScopedKernelHandle file(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return false;
   char buffer[256];
   DWORD got = 0;

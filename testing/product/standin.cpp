@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "installer/util/file_util.h"
-#include "installer/util/scoped_handle.h"
+#include "base/scoped_handle.h"
 
 namespace standin {
 
@@ -22,23 +22,6 @@ constexpr DWORD kMediumPlusRid = SECURITY_MANDATORY_MEDIUM_RID + 0x100;
 constexpr DWORD kOpenRetryMs = 5000;
 constexpr DWORD kOpenRetryStepMs = 20;
 
-// Closes a token handle (ScopedFileHandle's invalid value is not the null
-// that OpenProcessToken leaves on failure).
-class ScopedToken {
- public:
-  ScopedToken() = default;
-  ~ScopedToken() {
-    if (token_ != nullptr) CloseHandle(token_);
-  }
-  ScopedToken(const ScopedToken&) = delete;
-  ScopedToken& operator=(const ScopedToken&) = delete;
-  HANDLE get() const { return token_; }
-  HANDLE* receive() { return &token_; }
-
- private:
-  HANDLE token_ = nullptr;
-};
-
 }  // namespace
 
 std::wstring ModuleFolder(HMODULE module) {
@@ -49,7 +32,7 @@ std::wstring ModuleFolder(HMODULE module) {
 }
 
 bool AppendToFile(const std::wstring& path, const std::string& text) {
-  ScopedFileHandle file;
+  base::ScopedKernelHandle file;
   for (DWORD waited = 0;; waited += kOpenRetryStepMs) {
     file.Reset(CreateFileW(path.c_str(), FILE_APPEND_DATA,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -121,8 +104,8 @@ std::string TokenIntegrityText(HANDLE token) {
 }
 
 std::string ProcessIntegrityText() {
-  ScopedToken token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive())) {
+  base::ScopedKernelHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) {
     char text[48];
     std::snprintf(text, sizeof(text), "unknown (error %lu)", GetLastError());
     return text;
@@ -140,10 +123,8 @@ bool HasStaySwitch(int argc, wchar_t** argv) {
 bool CommandLineHasStaySwitch() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv == nullptr) return false;
-  bool stay = HasStaySwitch(argc, argv);
-  LocalFree(argv);
-  return stay;
+  base::ScopedLocalMemory owner(argv);
+  return argv != nullptr && HasStaySwitch(argc, argv);
 }
 
 void StayUntilKilled() {

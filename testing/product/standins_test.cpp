@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_handle.h"
 #include "gtest/gtest.h"
 #include "installer/util/file_util.h"
 #include "installer/util/registry_util.h"
-#include "installer/util/scoped_handle.h"
 #include "installer/util/string_conv.h"
 #include "testing/product/hypervisor_setup.h"
 #include "testing/product/standin.h"
@@ -94,28 +94,26 @@ class ScopedProcess {
 // it.
 HANDLE LoweredToken(DWORD rid) {
   const DWORD access = TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ADJUST_DEFAULT | TOKEN_ASSIGN_PRIMARY;
-  HANDLE own = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), access, &own)) return nullptr;
-  HANDLE token = nullptr;
-  bool ok = DuplicateTokenEx(own, access, nullptr, SecurityImpersonation, TokenPrimary, &token) != 0;
-  CloseHandle(own);
-  if (!ok) return nullptr;
+  base::ScopedKernelHandle own;
+  if (!OpenProcessToken(GetCurrentProcess(), access, own.Receive()))
+    return nullptr;
+  base::ScopedKernelHandle token;
+  if (!DuplicateTokenEx(own.get(), access, nullptr, SecurityImpersonation,
+                        TokenPrimary, token.Receive()))
+    return nullptr;
   SID_IDENTIFIER_AUTHORITY authority = SECURITY_MANDATORY_LABEL_AUTHORITY;
   PSID sid = nullptr;
-  ok = AllocateAndInitializeSid(&authority, 1, rid, 0, 0, 0, 0, 0, 0, 0, &sid) != 0;
+  bool ok = AllocateAndInitializeSid(&authority, 1, rid, 0, 0, 0, 0, 0, 0, 0,
+                                     &sid) != 0;
   if (ok) {
     TOKEN_MANDATORY_LABEL label{};
     label.Label.Attributes = SE_GROUP_INTEGRITY;
     label.Label.Sid = sid;
-    ok = SetTokenInformation(token, TokenIntegrityLevel, &label,
+    ok = SetTokenInformation(token.get(), TokenIntegrityLevel, &label,
                              sizeof(label) + GetLengthSid(sid)) != 0;
     FreeSid(sid);
   }
-  if (!ok) {
-    CloseHandle(token);
-    return nullptr;
-  }
-  return token;
+  return ok ? token.Release() : nullptr;
 }
 
 bool RunningUnderWine() {
@@ -282,18 +280,17 @@ TEST(StandInTest, QivRecordsTheLevelItIsStartedAt) {
   const std::wstring exe = CopyStandIn(folder.path(), L"Qiv.exe");
   std::string expected;
   for (const auto& c : kCases) {
-    HANDLE token = LoweredToken(c.rid);
-    ASSERT_NE(token, nullptr) << GetLastError();
-    const std::string level = standin::TokenIntegrityText(token);
+    base::ScopedKernelHandle token(LoweredToken(c.rid));
+    ASSERT_TRUE(token.valid()) << GetLastError();
+    const std::string level = standin::TokenIntegrityText(token.get());
     if (level != c.text && RunningUnderWine()) {
-      CloseHandle(token);
       GTEST_SKIP() << "integrity labels are ignored here: a lowered token reads " << level;
     }
     EXPECT_EQ(level, c.text);
     const std::wstring command = L"\"" + exe + L"\" -run:x";
     ScopedProcess qiv;
-    bool started = qiv.StartAsUser(token, command);
-    CloseHandle(token);
+    bool started = qiv.StartAsUser(token.get(), command);
+    token.Close();
     ASSERT_TRUE(started) << GetLastError();
     EXPECT_EQ(qiv.Finish(), 0);
     expected += util::WideToUtf8(command) + "\r\n" + c.text + "\r\n";
@@ -400,6 +397,8 @@ TEST(HypervisorSetupTest, WaitsThenInstallsFolderAndInstallDir) {
       wait.reset(new ScopedEnvironment(standin::kWaitEnvironment, c.env_wait));
 
     ScopedProcess vm;
+    // GetTickCount: the 32-bit flavour builds for XP, which has no
+    // GetTickCount64; a DWORD difference is right across a wrap.
     const DWORD start = GetTickCount();
     ASSERT_TRUE(vm.Start(exe));
     EXPECT_EQ(vm.Finish(), 0);
@@ -416,9 +415,10 @@ TEST(HypervisorSetupTest, WaitsThenInstallsFolderAndInstallDir) {
     EXPECT_EQ(ReadTestFile(qivvm + L"\\" + name.substr(0, name.size() - 4) + L"_started.txt"),
               util::WideToUtf8(exe) + "\r\n");
 
-    ScopedRegKey key;
+    base::ScopedRegKey key;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, standin::kHypervisorKey, 0,
-                      KEY_SET_VALUE | KEY_WOW64_64KEY, key.receive()) == ERROR_SUCCESS)
+                      KEY_SET_VALUE | KEY_WOW64_64KEY,
+                      key.Receive()) == ERROR_SUCCESS)
       RegDeleteValueW(key.get(), standin::kHypervisorValue);
   }
 }
