@@ -16,7 +16,6 @@ app::MainWindow* CreateProductMainWindow() { return nullptr; }
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // A second instance shows nothing, writes nothing and ends at once: the
   // running one comes forward instead.
-  if (app::SignalRunningInstance())
-    ExitProcess(0);
+  if (app::SignalRunningInstance()) ExitProcess(0);
   return app::RunApplication(instance, &CreateProductMainWindow);
 }

@@ -2,14 +2,14 @@
 
 #include <commctrl.h>
 
-#include "settings/default_folders.h"
-#include "settings/global.h"
-#include "settings/startup.h"
 #include "app/utility_window.h"
 #include "app/worker_threads.h"
 #include "base/exit_callbacks.h"
 #include "base/message_loop.h"
 #include "installer/util/resource_util.h"
+#include "settings/default_folders.h"
+#include "settings/global.h"
+#include "settings/startup.h"
 
 namespace app {
 
@@ -27,8 +27,7 @@ int Run(HINSTANCE instance, MainWindowFactory factory) {
   settings::InitDefaultFolders();
 
   auto* ui_loop = new base::MessageLoop(base::MessageLoop::TYPE_UI);
-  if (ui_loop->thread_name().empty())
-    ui_loop->set_thread_name("ui_thread");
+  if (ui_loop->thread_name().empty()) ui_loop->set_thread_name("ui_thread");
   g_ui_loop = ui_loop;
   // The log's initialisation is the UI loop's first task; the start-up
   // lines follow it and are written once the loop runs.

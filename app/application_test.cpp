@@ -41,7 +41,8 @@ void CountDown(int* pending) { --*pending; }
 // thread's loop (it runs when the thread ends) and reports back to the UI.
 void WorkerTask(std::string name, int* pending) {
   Record(name + " task on " + base::MessageLoop::current()->thread_name());
-  base::MessageLoop::current()->PostExitTask(fastdelegate::Bind(&Record, name + " exit"));
+  base::MessageLoop::current()->PostExitTask(
+      fastdelegate::Bind(&Record, name + " exit"));
   g_ui_loop->PostTask(fastdelegate::Bind(&CountDown, pending));
 }
 
@@ -58,8 +59,9 @@ class TestMainWindow : public app::MainWindow {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"QivSpineTestWindow";
     RegisterClassExW(&wc);
-    hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"spine test", WS_OVERLAPPEDWINDOW, 10, 10, 200,
-                            100, nullptr, nullptr, wc.hInstance, nullptr);
+    hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"spine test",
+                            WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr,
+                            nullptr, wc.hInstance, nullptr);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     return hwnd_ != nullptr;
   }
@@ -69,15 +71,15 @@ class TestMainWindow : public app::MainWindow {
     g_ui_loop->PostTask(fastdelegate::Bind(this, &TestMainWindow::Scenario));
   }
   void Invalidate(bool repaint) override {
-    if (repaint)
-      ++repaints_;
+    if (repaint) ++repaints_;
   }
   HWND hwnd() const override { return hwnd_; }
 
  private:
   ~TestMainWindow() override { Record("main window released"); }
 
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam,
+                               LPARAM lparam) {
     if (message == WM_DESTROY) {
       Record("main window destroyed");
       PostQuitMessage(0);
@@ -88,49 +90,58 @@ class TestMainWindow : public app::MainWindow {
   // Runs on the UI loop once the window is shown.
   void Scenario() {
     Record("ui task on " + base::MessageLoop::current()->thread_name());
-    g_ui_loop->PostExitTask(fastdelegate::Bind(&Record, std::string("ui exit")));
+    g_ui_loop->PostExitTask(
+        fastdelegate::Bind(&Record, std::string("ui exit")));
 
     // A second instance's request restores a minimised window and repaints.
     ShowWindow(hwnd_, SW_MINIMIZE);
-    PostMessageW(app::CUtilityWindow::ProcessWindow(), app::kMsgBringToFront, 0, 0);
+    PostMessageW(app::CUtilityWindow::ProcessWindow(), app::kMsgBringToFront, 0,
+                 0);
     // "Destroy later" ignores a window that is gone and destroys a live one.
-    HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1,
+                                nullptr, nullptr, nullptr, nullptr);
     DestroyWindow(gone);
-    doomed_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                              nullptr, nullptr);
-    PostMessageW(app::CUtilityWindow::ProcessWindow(), app::kMsgDestroyWindowLater, 0,
+    doomed_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr,
+                              nullptr, nullptr, nullptr);
+    PostMessageW(app::CUtilityWindow::ProcessWindow(),
+                 app::kMsgDestroyWindowLater, 0,
                  reinterpret_cast<LPARAM>(gone));
-    PostMessageW(app::CUtilityWindow::ProcessWindow(), app::kMsgDestroyWindowLater, 0,
+    PostMessageW(app::CUtilityWindow::ProcessWindow(),
+                 app::kMsgDestroyWindowLater, 0,
                  reinterpret_cast<LPARAM>(doomed_));
     requests_posted_ = base::NowMicroseconds();
-    g_ui_loop->PostDelayedTask(fastdelegate::Bind(this, &TestMainWindow::AfterRequests), 10000);
+    g_ui_loop->PostDelayedTask(
+        fastdelegate::Bind(this, &TestMainWindow::AfterRequests), 10000);
   }
 
   void AfterRequests() {
     // The three requests are window messages; the restore alone can take
     // seconds under wine, and the UI pump runs a due task between two
     // messages. Wait (generously bounded) until the doomed window is gone.
-    if (IsWindow(doomed_) && base::NowMicroseconds() - requests_posted_ < 20000000) {
-      g_ui_loop->PostDelayedTask(fastdelegate::Bind(this, &TestMainWindow::AfterRequests), 10000);
+    if (IsWindow(doomed_) &&
+        base::NowMicroseconds() - requests_posted_ < 20000000) {
+      g_ui_loop->PostDelayedTask(
+          fastdelegate::Bind(this, &TestMainWindow::AfterRequests), 10000);
       return;
     }
-    if (!IsIconic(hwnd_) && repaints_ == 1)
-      Record("restored and repainted");
-    if (!IsWindow(doomed_))
-      Record("destroyed later");
+    if (!IsIconic(hwnd_) && repaints_ == 1) Record("restored and repainted");
+    if (!IsWindow(doomed_)) Record("destroyed later");
     pending_ = 3;
-    g_file_loop->PostTask(fastdelegate::Bind(&WorkerTask, std::string("file"), &pending_));
-    g_io_loop->PostTask(fastdelegate::Bind(&WorkerTask, std::string("io"), &pending_));
+    g_file_loop->PostTask(
+        fastdelegate::Bind(&WorkerTask, std::string("file"), &pending_));
+    g_io_loop->PostTask(
+        fastdelegate::Bind(&WorkerTask, std::string("io"), &pending_));
     // The log's initialisation, the UI loop's first task, started "log_thread".
     base::LogThread()->message_loop()->PostTask(
         fastdelegate::Bind(&WorkerTask, std::string("log"), &pending_));
-    g_ui_loop->PostDelayedTask(fastdelegate::Bind(this, &TestMainWindow::CloseWhenDone), 10000);
+    g_ui_loop->PostDelayedTask(
+        fastdelegate::Bind(this, &TestMainWindow::CloseWhenDone), 10000);
   }
 
   void CloseWhenDone() {
     if (pending_ > 0) {
-      g_ui_loop->PostDelayedTask(fastdelegate::Bind(this, &TestMainWindow::CloseWhenDone), 10000);
+      g_ui_loop->PostDelayedTask(
+          fastdelegate::Bind(this, &TestMainWindow::CloseWhenDone), 10000);
       return;
     }
     PostMessageW(hwnd_, WM_CLOSE, 0, 0);
@@ -163,7 +174,8 @@ app::MainWindow* NoMainWindow() {
 // file, log in that order, and the UI loop's exit tasks run after them.
 TEST(SpineTest, RunsLoopsAndShutsDownInOrder) {
   g_events.clear();
-  EXPECT_EQ(app::RunApplication(GetModuleHandleW(nullptr), &TestMainWindow::Make), 1);
+  EXPECT_EQ(
+      app::RunApplication(GetModuleHandleW(nullptr), &TestMainWindow::Make), 1);
 
   const std::vector<std::string> expected = {
       "create ENGUIMAINWINDOW",
@@ -184,15 +196,19 @@ TEST(SpineTest, RunsLoopsAndShutsDownInOrder) {
       ordered.push_back(e);
   }
   EXPECT_EQ(ordered, expected);
-  EXPECT_NE(std::find(events.begin(), events.end(), "file task on file_thread"), events.end());
-  EXPECT_NE(std::find(events.begin(), events.end(), "io task on io_thread"), events.end());
-  EXPECT_NE(std::find(events.begin(), events.end(), "log task on log_thread"), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "file task on file_thread"),
+            events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "io task on io_thread"),
+            events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "log task on log_thread"),
+            events.end());
   EXPECT_EQ(g_ui_loop, nullptr);
   EXPECT_EQ(g_file_loop, nullptr);
   EXPECT_EQ(g_io_loop, nullptr);
   EXPECT_EQ(base::ExitCallbacks::instance(), nullptr);
   // The utility window kept the signed package-query address it was made with.
-  EXPECT_NE(CGlobal::server_urls().query_url.find("/api/token/file/v1_0/infor?accessToken="),
+  EXPECT_NE(CGlobal::server_urls().query_url.find(
+                "/api/token/file/v1_0/infor?accessToken="),
             std::string::npos)
       << CGlobal::server_urls().query_url;
 }

@@ -4,8 +4,9 @@ namespace app {
 
 HWND FindRunningInstance() {
   HWND candidate = nullptr;
-  while ((candidate = FindWindowExW(HWND_MESSAGE, candidate, kUtilityWindowClass,
-                                    kUtilityWindowTitle)) != nullptr) {
+  while (
+      (candidate = FindWindowExW(HWND_MESSAGE, candidate, kUtilityWindowClass,
+                                 kUtilityWindowTitle)) != nullptr) {
     if (IsWindow(candidate) &&
         GetWindowLongPtrW(candidate, GWLP_USERDATA) == kUtilityWindowMarker) {
       return candidate;
@@ -16,8 +17,7 @@ HWND FindRunningInstance() {
 
 bool SignalRunningInstance() {
   HWND running = FindRunningInstance();
-  if (!running)
-    return false;
+  if (!running) return false;
   PostMessageW(running, kMsgBringToFront, 0, 0);
   return true;
 }

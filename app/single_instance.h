@@ -9,11 +9,13 @@
 namespace app {
 
 inline constexpr wchar_t kUtilityWindowClass[] = L"QivInstallerWindow";
-inline constexpr wchar_t kUtilityWindowTitle[] = L"2907A16F9AC14024BC6D4DDA369011CD";
+inline constexpr wchar_t kUtilityWindowTitle[] =
+    L"2907A16F9AC14024BC6D4DDA369011CD";
 inline constexpr LONG_PTR kUtilityWindowMarker = 0x6F9E139A;
 
 // Both numbers are above 0xFFFF on purpose and are used as they are.
-inline constexpr UINT kMsgDestroyWindowLater = 0x1120C;  // lParam: window to destroy
+inline constexpr UINT kMsgDestroyWindowLater =
+    0x1120C;  // lParam: window to destroy
 inline constexpr UINT kMsgBringToFront = 0x1120D;
 
 // Returns the running instance's utility window: a message-only window with

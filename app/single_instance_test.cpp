@@ -9,9 +9,9 @@ namespace {
 
 int g_bring_to_front_count = 0;
 
-LRESULT CALLBACK FakeInstanceProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == app::kMsgBringToFront)
-    ++g_bring_to_front_count;
+LRESULT CALLBACK FakeInstanceProc(HWND hwnd, UINT message, WPARAM wparam,
+                                  LPARAM lparam) {
+  if (message == app::kMsgBringToFront) ++g_bring_to_front_count;
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
@@ -26,8 +26,9 @@ class FakeInstance {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = app::kUtilityWindowClass;
     RegisterClassExW(&wc);
-    hwnd_ = CreateWindowExW(0, app::kUtilityWindowClass, title, WS_POPUP, 0, 0, 1, 1,
-                            HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    hwnd_ = CreateWindowExW(0, app::kUtilityWindowClass, title, WS_POPUP, 0, 0,
+                            1, 1, HWND_MESSAGE, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
     if (marker)
       SetWindowLongPtrW(hwnd_, GWLP_USERDATA, app::kUtilityWindowMarker);
   }
@@ -46,8 +47,8 @@ long RunInstaller() {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &startup, &process)) {
     return -1;
   }
   DWORD code = static_cast<DWORD>(-1);
@@ -62,8 +63,7 @@ long RunInstaller() {
 
 void DrainMessages() {
   MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-    DispatchMessageW(&msg);
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
 }  // namespace

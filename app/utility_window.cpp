@@ -1,7 +1,7 @@
 #include "app/utility_window.h"
 
-#include "settings/global.h"
 #include "app/single_instance.h"
+#include "settings/global.h"
 
 namespace app {
 
@@ -16,7 +16,8 @@ HWND g_utility_window = nullptr;
 bool DisplayIs32Bit() {
   DEVMODEW mode{};
   mode.dmSize = sizeof(mode);
-  return EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) && mode.dmBitsPerPel == 32;
+  return EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) &&
+         mode.dmBitsPerPel == 32;
 }
 
 ATOM RegisterUtilityClass(HINSTANCE instance, WNDPROC procedure) {
@@ -34,7 +35,8 @@ ATOM RegisterUtilityClass(HINSTANCE instance, WNDPROC procedure) {
 
 }  // namespace
 
-CUtilityWindow::CUtilityWindow(MainWindowFactory factory, const wchar_t* description)
+CUtilityWindow::CUtilityWindow(MainWindowFactory factory,
+                               const wchar_t* description)
     : factory_(factory), description_(description) {}
 
 CUtilityWindow::~CUtilityWindow() { Destroy(); }
@@ -48,8 +50,9 @@ bool CUtilityWindow::Create(HINSTANCE instance) {
       !RegisterUtilityClass(instance, &CUtilityWindow::WindowProc)) {
     return false;
   }
-  HWND hwnd = CreateWindowExW(0, kUtilityWindowClass, kUtilityWindowTitle, WS_POPUP, 0, 0, 1, 1,
-                              HWND_MESSAGE, nullptr, instance, this);
+  HWND hwnd =
+      CreateWindowExW(0, kUtilityWindowClass, kUtilityWindowTitle, WS_POPUP, 0,
+                      0, 1, 1, HWND_MESSAGE, nullptr, instance, this);
   if (!hwnd) {
     ReleaseMainWindow();
     return false;
@@ -75,23 +78,23 @@ void CUtilityWindow::ReleaseMainWindow() {
   }
 }
 
-LRESULT CALLBACK CUtilityWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
-                                            LPARAM lparam) {
+LRESULT CALLBACK CUtilityWindow::WindowProc(HWND hwnd, UINT message,
+                                            WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
     auto* self = static_cast<CUtilityWindow*>(create->lpCreateParams);
     self->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, kObjectSlot, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<CUtilityWindow*>(GetWindowLongPtrW(hwnd, kObjectSlot));
+  auto* self =
+      reinterpret_cast<CUtilityWindow*>(GetWindowLongPtrW(hwnd, kObjectSlot));
   if (self) {
     switch (message) {
       case WM_CREATE:
         return self->OnCreate();
       case kMsgDestroyWindowLater: {
         HWND target = reinterpret_cast<HWND>(lparam);
-        if (IsWindow(target))
-          DestroyWindow(target);
+        if (IsWindow(target)) DestroyWindow(target);
         return 0;
       }
       case kMsgBringToFront:
@@ -99,8 +102,7 @@ LRESULT CALLBACK CUtilityWindow::WindowProc(HWND hwnd, UINT message, WPARAM wpar
         return 0;
       case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, kObjectSlot, 0);
-        if (g_utility_window == hwnd)
-          g_utility_window = nullptr;
+        if (g_utility_window == hwnd) g_utility_window = nullptr;
         self->hwnd_ = nullptr;
         break;
       default:
@@ -114,20 +116,17 @@ LRESULT CUtilityWindow::OnCreate() {
   g_utility_window = hwnd_;
   CGlobal::SetQueryUrl(CGlobal::GetInforUrl());
   MainWindow* window = factory_ ? factory_() : nullptr;
-  if (!window)
-    return -1;
+  if (!window) return -1;
   window->AddRef();
   main_window_ = window;
-  if (!window->CreateFromDescription(description_))
-    return -1;
+  if (!window->CreateFromDescription(description_)) return -1;
   window->SetDisplayIs32Bit(DisplayIs32Bit());
   window->ShowAnimated();
   return window->hwnd() ? 0 : -1;
 }
 
 void CUtilityWindow::OnBringToFront() {
-  if (!main_window_ || !main_window_->hwnd())
-    return;
+  if (!main_window_ || !main_window_->hwnd()) return;
   if (IsIconic(main_window_->hwnd()))
     ShowWindow(main_window_->hwnd(), SW_RESTORE);
   main_window_->Invalidate(true);

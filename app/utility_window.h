@@ -41,7 +41,8 @@ class CUtilityWindow {
   static HWND ProcessWindow();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam,
+                                     LPARAM lparam);
   LRESULT OnCreate();
   void OnBringToFront();
   void ReleaseMainWindow();

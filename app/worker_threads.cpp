@@ -7,7 +7,8 @@ namespace app {
 
 namespace {
 
-void StartWorker(base::Thread* thread, base::MessageLoop::Type type, base::MessageLoop** loop) {
+void StartWorker(base::Thread* thread, base::MessageLoop::Type type,
+                 base::MessageLoop** loop) {
   if (!thread->message_loop()) {
     base::Thread::StartOptions options;
     options.loop_type = type;
@@ -19,7 +20,8 @@ void StartWorker(base::Thread* thread, base::MessageLoop::Type type, base::Messa
 }  // namespace
 
 void StartWorkerThreads() {
-  StartWorker(base::FileThread(), base::MessageLoop::TYPE_DEFAULT, &g_file_loop);
+  StartWorker(base::FileThread(), base::MessageLoop::TYPE_DEFAULT,
+              &g_file_loop);
   StartWorker(base::IoThread(), base::MessageLoop::TYPE_IO, &g_io_loop);
 }
 

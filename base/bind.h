@@ -162,8 +162,8 @@ namespace internal {
 
 template <class Holder, class Method, class... A>
 base::Task* MakeDelegateTask(Holder* holder, Method method, A&&... args) {
-  using Stored = typename StoredTuple<typename MethodTraits<Method>::Params,
-                                      A...>::type;
+  using Stored =
+      typename StoredTuple<typename MethodTraits<Method>::Params, A...>::type;
   auto* entity = new DelegateEntity<Holder, Method, Stored>(
       holder, method, std::forward<A>(args)...);
   return new base::Task(nullptr, entity);
@@ -173,24 +173,27 @@ base::Task* MakeDelegateTask(Holder* holder, Method method, A&&... args) {
 
 // Bound member call keeping a counted reference on `object` (which derives
 // from base::RefCountedThreadSafe). Returns a new Task with count 0.
-template <class C, class Method, class... A,
-          class = std::enable_if_t<std::is_member_function_pointer<Method>::value>>
+template <
+    class C, class Method, class... A,
+    class = std::enable_if_t<std::is_member_function_pointer<Method>::value>>
 base::Task* Bind(C* object, Method method, A&&... args) {
   return internal::MakeDelegateTask(new base::NormalWrapper<C>(object), method,
                                     std::forward<A>(args)...);
 }
 
 // Bound member call without any reference on `object`.
-template <class C, class Method, class... A,
-          class = std::enable_if_t<std::is_member_function_pointer<Method>::value>>
+template <
+    class C, class Method, class... A,
+    class = std::enable_if_t<std::is_member_function_pointer<Method>::value>>
 base::Task* BindUnretained(C* object, Method method, A&&... args) {
   return internal::MakeDelegateTask(new base::UnretainedWrapper<C>(object),
                                     method, std::forward<A>(args)...);
 }
 
 // Bound member call through a weak pointer: skipped when the owner is gone.
-template <class C, class Method, class... A,
-          class = std::enable_if_t<std::is_member_function_pointer<Method>::value>>
+template <
+    class C, class Method, class... A,
+    class = std::enable_if_t<std::is_member_function_pointer<Method>::value>>
 base::Task* Bind(const base::WeakPtr<C>& object, Method method, A&&... args) {
   return internal::MakeDelegateTask(new base::WeakPtr<C>(object), method,
                                     std::forward<A>(args)...);

@@ -77,7 +77,8 @@ void OpenModal() {
   g_ui_loop->PostDelayedTask(fastdelegate::Bind(&Watchdog), 20000000);
   SetTimer(g_scenario->modal, 1, 10, &ModalTimer);
   base::LayerLoop::RunModal(g_scenario->modal);
-  Record(IsWindowEnabled(g_scenario->owner) ? "closed, owner enabled" : "closed, owner disabled");
+  Record(IsWindowEnabled(g_scenario->owner) ? "closed, owner enabled"
+                                            : "closed, owner disabled");
   EXPECT_EQ(0u, base::LayerLoop::depth());
 }
 
@@ -90,11 +91,13 @@ TEST(LayerLoopTest, ModalLoopKeepsTasksAndTimersRunningWithTheOwnerDisabled) {
       CreateEventW(nullptr, TRUE, FALSE, nullptr));
   scenario.worker_go = worker_go.get();
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  scenario.owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
-                                   nullptr, nullptr, instance, nullptr);
+  scenario.owner =
+      CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200,
+                      100, nullptr, nullptr, instance, nullptr);
   ASSERT_NE(nullptr, scenario.owner);
-  scenario.modal = CreateWindowExW(0, L"STATIC", L"modal", WS_POPUP, 0, 0, 100, 50,
-                                   scenario.owner, nullptr, instance, nullptr);
+  scenario.modal =
+      CreateWindowExW(0, L"STATIC", L"modal", WS_POPUP, 0, 0, 100, 50,
+                      scenario.owner, nullptr, instance, nullptr);
   ASSERT_NE(nullptr, scenario.modal);
   EXPECT_EQ(scenario.owner, GetWindow(scenario.modal, GW_OWNER));
   base::ScopedKernelHandle worker(reinterpret_cast<HANDLE>(
@@ -107,7 +110,8 @@ TEST(LayerLoopTest, ModalLoopKeepsTasksAndTimersRunningWithTheOwnerDisabled) {
   loop.Run();
 
   WaitForSingleObject(worker.get(), INFINITE);
-  EXPECT_EQ((std::vector<std::string>{"open", "timer closes modal", "closed, owner enabled"}),
+  EXPECT_EQ((std::vector<std::string>{"open", "timer closes modal",
+                                      "closed, owner enabled"}),
             scenario.events);
   EXPECT_TRUE(scenario.delayed_ran);
   EXPECT_TRUE(scenario.cross_thread_ran);

@@ -195,7 +195,8 @@ bool MessageLoop::RunImmediateTask() {
       }
       const Task* task = pending.task.get();
       delayed_queue_.push_back(std::move(pending));
-      std::push_heap(delayed_queue_.begin(), delayed_queue_.end(), LaterFirst());
+      std::push_heap(delayed_queue_.begin(), delayed_queue_.end(),
+                     LaterFirst());
       // Re-arm the pump only when the earliest delayed task changed.
       if (delayed_queue_.front().task.get() == task) {
         pump_->WakeUpAt(delayed_queue_.front().run_time);

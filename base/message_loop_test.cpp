@@ -35,12 +35,15 @@ class Recorder : public base::RefCountedThreadSafe<Recorder> {
 
 typedef std::vector<std::string> Names;
 
-TEST(MessageLoopTest, ImmediateTasksRunInPostingOrderBeforeAnEarlierDelayedTask) {
+TEST(MessageLoopTest,
+     ImmediateTasksRunInPostingOrderBeforeAnEarlierDelayedTask) {
   base::MessageLoop loop;
   EXPECT_EQ(&loop, base::MessageLoop::current());
   base::scoped_refptr<Recorder> rec(new Recorder);
-  loop.PostDelayedTask(fastdelegate::Bind(rec.get(), &Recorder::AddAndQuit, "late"), 30000);
-  loop.PostDelayedTask(fastdelegate::Bind(rec.get(), &Recorder::Add, "delayed"), 1000);
+  loop.PostDelayedTask(
+      fastdelegate::Bind(rec.get(), &Recorder::AddAndQuit, "late"), 30000);
+  loop.PostDelayedTask(fastdelegate::Bind(rec.get(), &Recorder::Add, "delayed"),
+                       1000);
   loop.PostTask(fastdelegate::Bind(rec.get(), &Recorder::Add, "first"));
   loop.PostTask(fastdelegate::Bind(rec.get(), &Recorder::Add, "second"));
   loop.Run();
@@ -50,9 +53,12 @@ TEST(MessageLoopTest, ImmediateTasksRunInPostingOrderBeforeAnEarlierDelayedTask)
   ASSERT_EQ(4u, names.size());
   EXPECT_EQ("first", names[0]);
   EXPECT_EQ("late", names[3]);
-  const bool second_then_delayed = names[1] == "second" && names[2] == "delayed";
-  const bool delayed_then_second = names[1] == "delayed" && names[2] == "second";
-  EXPECT_TRUE(second_then_delayed || delayed_then_second) << names[1] << "," << names[2];
+  const bool second_then_delayed =
+      names[1] == "second" && names[2] == "delayed";
+  const bool delayed_then_second =
+      names[1] == "delayed" && names[2] == "second";
+  EXPECT_TRUE(second_then_delayed || delayed_then_second)
+      << names[1] << "," << names[2];
 }
 
 DWORD g_fake_ms = 0;
@@ -64,8 +70,10 @@ TEST(MessageLoopTest, DelayedTaskRunsWhenDueAndOtherwiseReportsItsRunTime) {
   {
     base::MessageLoop loop;
     base::scoped_refptr<Recorder> rec(new Recorder);
-    loop.PostDelayedTask(fastdelegate::Bind(rec.get(), &Recorder::Add, "b"), 7000);
-    loop.PostDelayedTask(fastdelegate::Bind(rec.get(), &Recorder::Add, "a"), 5000);
+    loop.PostDelayedTask(fastdelegate::Bind(rec.get(), &Recorder::Add, "b"),
+                         7000);
+    loop.PostDelayedTask(fastdelegate::Bind(rec.get(), &Recorder::Add, "a"),
+                         5000);
 
     // Both move to the delayed heap; no immediate task ran.
     EXPECT_FALSE(loop.RunImmediateTask());
@@ -119,7 +127,9 @@ TEST(MessageLoopTest, QuitFromInsideATaskEndsTheRunAfterThatTask) {
 class DestructionWatcher : public base::MessageLoop::DestructionObserver {
  public:
   explicit DestructionWatcher(Recorder* rec) : rec_(rec) {}
-  void WillDestroyCurrentMessageLoop() override { rec_->AddCurrentLoop("observer"); }
+  void WillDestroyCurrentMessageLoop() override {
+    rec_->AddCurrentLoop("observer");
+  }
 
  private:
   Recorder* rec_;
@@ -132,16 +142,23 @@ TEST(MessageLoopTest, DestructionDropsPendingTasksAndRunsExitTasksOldestFirst) {
   base::MessageLoop* loop = new base::MessageLoop;
   loop->AddDestructionObserver(&watcher);
   base::scoped_refptr<Recorder> ran(new Recorder);
-  loop->PostDelayedTask(fastdelegate::Bind(dropped_target.get(), &Recorder::Add, "delayed"), 1000);
+  loop->PostDelayedTask(
+      fastdelegate::Bind(dropped_target.get(), &Recorder::Add, "delayed"),
+      1000);
   loop->PostTask(fastdelegate::Bind(ran.get(), &Recorder::Add, "ran"));
-  loop->PostTask(fastdelegate::Bind(dropped_target.get(), &Recorder::Add, "work queue"));
+  loop->PostTask(
+      fastdelegate::Bind(dropped_target.get(), &Recorder::Add, "work queue"));
   // Moves the delayed task to the heap, runs "ran", leaves the next one in
   // the work queue.
   ASSERT_TRUE(loop->RunImmediateTask());
-  loop->PostTask(fastdelegate::Bind(dropped_target.get(), &Recorder::Add, "incoming"));
-  loop->PostExitTask(fastdelegate::Bind(rec.get(), &Recorder::AddCurrentLoop, "exit1"));
-  loop->PostExitTask(fastdelegate::Bind(rec.get(), &Recorder::AddCurrentLoop, "exit2"));
-  loop->PostExitTask(fastdelegate::Bind(rec.get(), &Recorder::AddCurrentLoop, "exit3"));
+  loop->PostTask(
+      fastdelegate::Bind(dropped_target.get(), &Recorder::Add, "incoming"));
+  loop->PostExitTask(
+      fastdelegate::Bind(rec.get(), &Recorder::AddCurrentLoop, "exit1"));
+  loop->PostExitTask(
+      fastdelegate::Bind(rec.get(), &Recorder::AddCurrentLoop, "exit2"));
+  loop->PostExitTask(
+      fastdelegate::Bind(rec.get(), &Recorder::AddCurrentLoop, "exit3"));
   EXPECT_FALSE(dropped_target->HasOneRef());
 
   delete loop;
@@ -150,7 +167,8 @@ TEST(MessageLoopTest, DestructionDropsPendingTasksAndRunsExitTasksOldestFirst) {
   EXPECT_TRUE(dropped_target->names.empty());
   EXPECT_TRUE(dropped_target->HasOneRef());  // Every dropped task was released.
   // Observers see the loop still current; exit tasks run after it was cleared.
-  EXPECT_EQ(Names({"observer:loop", "exit1:none", "exit2:none", "exit3:none"}), rec->names);
+  EXPECT_EQ(Names({"observer:loop", "exit1:none", "exit2:none", "exit3:none"}),
+            rec->names);
   EXPECT_TRUE(rec->HasOneRef());
 }
 
@@ -193,7 +211,8 @@ struct PosterArgs {
 unsigned __stdcall PostMany(void* param) {
   auto* args = static_cast<PosterArgs*>(param);
   for (int i = 0; i < args->count; ++i) {
-    args->loop->PostTask(fastdelegate::Bind(args->rec, &Recorder::Add, std::to_string(i)));
+    args->loop->PostTask(
+        fastdelegate::Bind(args->rec, &Recorder::Add, std::to_string(i)));
   }
   args->loop->PostTask(args->loop->QuitTask());
   return 0;

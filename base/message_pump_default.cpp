@@ -39,6 +39,8 @@ void MessagePumpDefault::Quit() { keep_running_ = false; }
 
 void MessagePumpDefault::WakeUp() { SetEvent(event_.get()); }
 
-void MessagePumpDefault::WakeUpAt(int64_t run_time) { next_run_time_ = run_time; }
+void MessagePumpDefault::WakeUpAt(int64_t run_time) {
+  next_run_time_ = run_time;
+}
 
 }  // namespace base

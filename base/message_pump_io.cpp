@@ -54,7 +54,8 @@ bool MessagePumpForIO::WaitForIOCompletion(DWORD timeout_ms) {
     return true;
   }
   // The key's lowest bit is free for the handler's own use.
-  auto* handler = reinterpret_cast<IOHandler*>(key & ~static_cast<ULONG_PTR>(1));
+  auto* handler =
+      reinterpret_cast<IOHandler*>(key & ~static_cast<ULONG_PTR>(1));
   if (handler) handler->OnCompletion(overlapped, bytes, error);
   return true;
 }

@@ -22,16 +22,15 @@ TEST(MessagePumpTest, DelayIsRoundedUpToWholeMilliseconds) {
     int expected_ms;
   };
   const Case cases[] = {
-      {0, 5000, -1},         // No delayed task: infinite.
-      {5000, 5000, 0},       // Due now.
-      {4000, 5000, 0},       // Overdue.
-      {5001, 5000, 1},       // 1 us left: one whole millisecond.
-      {6000, 5000, 1},
-      {6001, 5000, 2},
-      {3005000, 5000, 3000},
+      {0, 5000, -1},    // No delayed task: infinite.
+      {5000, 5000, 0},  // Due now.
+      {4000, 5000, 0},  // Overdue.
+      {5001, 5000, 1},  // 1 us left: one whole millisecond.
+      {6000, 5000, 1}, {6001, 5000, 2}, {3005000, 5000, 3000},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.expected_ms, base::MessagePump::DelayMsAt(c.next, c.now)) << c.next;
+    EXPECT_EQ(c.expected_ms, base::MessagePump::DelayMsAt(c.next, c.now))
+        << c.next;
   }
 }
 
@@ -39,7 +38,8 @@ TEST(MessagePumpForUITest, TimerPeriodIsNeverBelowTenMilliseconds) {
   const int delays[] = {-1, 0, 3, 9, 10, 11, 250};
   const UINT expected[] = {10, 10, 10, 10, 10, 11, 250};
   for (size_t i = 0; i < sizeof(delays) / sizeof(delays[0]); ++i) {
-    EXPECT_EQ(expected[i], base::MessagePumpForUI::TimerPeriodMs(delays[i])) << delays[i];
+    EXPECT_EQ(expected[i], base::MessagePumpForUI::TimerPeriodMs(delays[i]))
+        << delays[i];
   }
 }
 
@@ -113,8 +113,9 @@ void DelayedProbe(TimerProbe* probe) {
   LARGE_INTEGER now, frequency;
   QueryPerformanceCounter(&now);
   QueryPerformanceFrequency(&frequency);
-  probe->elapsed_ms = 1000.0 * static_cast<double>(now.QuadPart - probe->posted_at.QuadPart) /
-                      static_cast<double>(frequency.QuadPart);
+  probe->elapsed_ms =
+      1000.0 * static_cast<double>(now.QuadPart - probe->posted_at.QuadPart) /
+      static_cast<double>(frequency.QuadPart);
   probe->ran = true;
   probe->ran_from_timer = probe->in_pump_timer;
 }
@@ -124,14 +125,16 @@ void ForeignModalLoop(TimerProbe* probe) {
   probe->loop->PostDelayedTask(fastdelegate::Bind(&DelayedProbe, probe), 3000);
   MSG msg;
   while (!probe->ran && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    probe->in_pump_timer = msg.message == WM_TIMER && msg.hwnd == probe->pump_hwnd;
+    probe->in_pump_timer =
+        msg.message == WM_TIMER && msg.hwnd == probe->pump_hwnd;
     DispatchMessageW(&msg);
     probe->in_pump_timer = false;
   }
   probe->loop->Quit();
 }
 
-TEST(MessagePumpForUITest, DelayedTaskDueInThreeMillisecondsIsServedByTheTenMsTimer) {
+TEST(MessagePumpForUITest,
+     DelayedTaskDueInThreeMillisecondsIsServedByTheTenMsTimer) {
   base::MessageLoop loop(base::MessageLoop::TYPE_UI);
   TimerProbe probe;
   probe.loop = &loop;
@@ -145,7 +148,8 @@ TEST(MessagePumpForUITest, DelayedTaskDueInThreeMillisecondsIsServedByTheTenMsTi
 
 void PostQuitCode(int code) { PostQuitMessage(code); }
 
-TEST(MessagePumpForUITest, QuitInsideATaskEndsTheRunAndLaterWakeUpsAreNotServed) {
+TEST(MessagePumpForUITest,
+     QuitInsideATaskEndsTheRunAndLaterWakeUpsAreNotServed) {
   g_counter = 0;
   base::MessageLoop* loop = new base::MessageLoop(base::MessageLoop::TYPE_UI);
   loop->PostTask(fastdelegate::Bind(&Count, &g_counter));
@@ -204,8 +208,9 @@ TEST(MessagePumpForIOTest, PostedCompletionReachesItsHandlerOnTheIOThread) {
 
   CompletionRecorder handler;
   int context = 0;
-  ASSERT_TRUE(PostQueuedCompletionStatus(port, 1234, reinterpret_cast<ULONG_PTR>(&handler),
-                                         reinterpret_cast<OVERLAPPED*>(&context)));
+  ASSERT_TRUE(PostQueuedCompletionStatus(
+      port, 1234, reinterpret_cast<ULONG_PTR>(&handler),
+      reinterpret_cast<OVERLAPPED*>(&context)));
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(handler.done_.get(), 10000));
   EXPECT_EQ(&context, handler.context_);
   EXPECT_EQ(1234u, handler.bytes_);

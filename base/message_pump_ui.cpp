@@ -162,7 +162,8 @@ bool MessagePumpForUI::ProcessNextWindowsMessage(bool nested) {
       (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0;
 
   MSG msg;
-  if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return sent_message_waiting;
+  if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    return sent_message_waiting;
 
   if (msg.message == WM_QUIT) {
     if (nested) {
@@ -186,9 +187,8 @@ bool MessagePumpForUI::ProcessNextWindowsMessage(bool nested) {
 void MessagePumpForUI::WaitForWork(int64_t next_run_time) {
   const int delay_ms = CurrentDelayMs(next_run_time);
   const DWORD timeout = delay_ms < 0 ? INFINITE : static_cast<DWORD>(delay_ms);
-  const DWORD result = MsgWaitForMultipleObjectsEx(0, nullptr, timeout,
-                                                   QS_ALLINPUT,
-                                                   MWMO_INPUTAVAILABLE);
+  const DWORD result = MsgWaitForMultipleObjectsEx(
+      0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   if (result != WAIT_OBJECT_0) return;
   // Mouse input is reported for the thread although it may belong to another
   // thread's window (capture, child windows of other threads); then no

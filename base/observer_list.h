@@ -61,9 +61,8 @@ class ObserverListBase {
 
   bool HasObserver(const ObserverType* observer) const {
     QIV_CHECK_THREAD(owner_thread_);
-    return observer &&
-           std::find(observers_.begin(), observers_.end(), observer) !=
-               observers_.end();
+    return observer && std::find(observers_.begin(), observers_.end(),
+                                 observer) != observers_.end();
   }
 
   // Number of non-null observers.
@@ -115,5 +114,7 @@ class ObserverListBase {
 
 // FOR_EACH_OBSERVER(Observer, list, OnSomething(a, b)) calls
 // observer->OnSomething(a, b) on every observer of `list`.
-#define FOR_EACH_OBSERVER(ObserverType, observer_list, func) \
-  (observer_list).ForEachObserver([&](ObserverType* qiv_observer_) { qiv_observer_->func; })
+#define FOR_EACH_OBSERVER(ObserverType, observer_list, func)         \
+  (observer_list).ForEachObserver([&](ObserverType* qiv_observer_) { \
+    qiv_observer_->func;                                             \
+  })

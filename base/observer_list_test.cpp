@@ -23,7 +23,8 @@ class Observer {
 
 typedef base::ObserverListBase<Observer> List;
 
-TEST(ObserverListTest, AddIgnoresDuplicatesAndRemovalKeepsSlotsUntilCompaction) {
+TEST(ObserverListTest,
+     AddIgnoresDuplicatesAndRemovalKeepsSlotsUntilCompaction) {
   std::vector<int> log;
   Observer a(1, &log), b(2, &log);
   List list;
@@ -38,7 +39,8 @@ TEST(ObserverListTest, AddIgnoresDuplicatesAndRemovalKeepsSlotsUntilCompaction) 
   EXPECT_EQ(std::vector<int>({2}), log);
 }
 
-TEST(ObserverListTest, RemovalDuringNotificationNotifiesEachRemainingObserverOnce) {
+TEST(ObserverListTest,
+     RemovalDuringNotificationNotifiesEachRemainingObserverOnce) {
   std::vector<int> log;
   std::vector<Observer> observers;
   for (int i = 0; i < 5; ++i) observers.emplace_back(i, &log);

@@ -30,9 +30,9 @@ bool Thread::Start(const StartOptions& options) {
   unsigned thread_id = 0;
   const unsigned flags =
       options.stack_size != 0 ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0;
-  const uintptr_t handle = _beginthreadex(nullptr, options.stack_size,
-                                          &Thread::ThreadMain, this, flags,
-                                          &thread_id);
+  const uintptr_t handle =
+      _beginthreadex(nullptr, options.stack_size, &Thread::ThreadMain, this,
+                     flags, &thread_id);
   if (!handle) {
     start_params_ = nullptr;
     return false;
@@ -105,9 +105,8 @@ void DestroyThreadSingleton(void* slot) {
 }
 
 Thread* GetThreadSingleton(Thread** slot, const char* name) {
-  auto* existing = static_cast<Thread*>(
-      InterlockedCompareExchangePointer(reinterpret_cast<PVOID*>(slot), nullptr,
-                                        nullptr));
+  auto* existing = static_cast<Thread*>(InterlockedCompareExchangePointer(
+      reinterpret_cast<PVOID*>(slot), nullptr, nullptr));
   if (existing) return existing;
   Thread* fresh = new Thread(name);
   existing = static_cast<Thread*>(InterlockedCompareExchangePointer(
@@ -122,7 +121,9 @@ Thread* GetThreadSingleton(Thread** slot, const char* name) {
 
 }  // namespace
 
-Thread* FileThread() { return GetThreadSingleton(&g_file_thread, "file_thread"); }
+Thread* FileThread() {
+  return GetThreadSingleton(&g_file_thread, "file_thread");
+}
 
 Thread* IoThread() { return GetThreadSingleton(&g_io_thread, "io_thread"); }
 

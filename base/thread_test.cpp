@@ -20,13 +20,16 @@ struct Progress {
 };
 
 void Step(Progress* progress) {
-  if (GetCurrentThreadId() != progress->expected_thread) progress->wrong_thread = true;
+  if (GetCurrentThreadId() != progress->expected_thread)
+    progress->wrong_thread = true;
   Sleep(0);  // Give the stopping thread a chance to overtake, if it could.
   ++progress->ran;
 }
 
 void Delayed(Progress* progress) { progress->delayed_ran = true; }
-void ExitTask(Progress* progress) { progress->exit_task_thread = GetCurrentThreadId(); }
+void ExitTask(Progress* progress) {
+  progress->exit_task_thread = GetCurrentThreadId();
+}
 
 TEST(ThreadTest, StopRunsEveryQueuedTaskThenJoins) {
   base::Thread thread("file_thread");
@@ -35,15 +38,17 @@ TEST(ThreadTest, StopRunsEveryQueuedTaskThenJoins) {
   Progress progress;
   progress.expected_thread = thread.thread_id();
   base::MessageLoop* loop = thread.message_loop();
-  for (int i = 0; i < 200; ++i) loop->PostTask(fastdelegate::Bind(&Step, &progress));
-  loop->PostDelayedTask(fastdelegate::Bind(&Delayed, &progress), 60 * 1000000LL);
+  for (int i = 0; i < 200; ++i)
+    loop->PostTask(fastdelegate::Bind(&Step, &progress));
+  loop->PostDelayedTask(fastdelegate::Bind(&Delayed, &progress),
+                        60 * 1000000LL);
   loop->PostExitTask(fastdelegate::Bind(&ExitTask, &progress));
   const DWORD thread_id = thread.thread_id();
 
   thread.Stop();
   EXPECT_EQ(200, progress.ran);
   EXPECT_FALSE(progress.wrong_thread);
-  EXPECT_FALSE(progress.delayed_ran);  // Not yet due: dropped.
+  EXPECT_FALSE(progress.delayed_ran);               // Not yet due: dropped.
   EXPECT_EQ(thread_id, progress.exit_task_thread);  // Ran on the thread itself.
   EXPECT_FALSE(thread.started());
   EXPECT_EQ(nullptr, thread.message_loop());
@@ -96,7 +101,8 @@ TEST(ThreadTest, TheThreadsLoopCarriesItsName) {
     LoopView view;
     base::ScopedKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     view.done = done.get();
-    thread.message_loop()->PostTask(fastdelegate::Bind(&LookAtLoop, &view, thread.message_loop()));
+    thread.message_loop()->PostTask(
+        fastdelegate::Bind(&LookAtLoop, &view, thread.message_loop()));
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done.get(), 10000));
     EXPECT_EQ(c.name, view.name);
     EXPECT_TRUE(view.current_is_published);

@@ -22,10 +22,10 @@ TEST_F(TimeTest, KeepsIncreasingAcrossTheTickCounterWrap) {
   const Step steps[] = {
       {0xFFFFFF00u, 0xFFFFFF00ll * 1000},
       {0xFFFFFFFFu, 0xFFFFFFFFll * 1000},
-      {0x00000005u, (kWrap + 5) * 1000},             // Wrapped once.
-      {0x00000005u, (kWrap + 5) * 1000},             // Same reading: no wrap.
+      {0x00000005u, (kWrap + 5) * 1000},  // Wrapped once.
+      {0x00000005u, (kWrap + 5) * 1000},  // Same reading: no wrap.
       {0x7FFFFFFFu, (kWrap + 0x7FFFFFFFll) * 1000},
-      {0x00000001u, (2 * kWrap + 1) * 1000},         // Wrapped twice.
+      {0x00000001u, (2 * kWrap + 1) * 1000},  // Wrapped twice.
   };
   int64_t previous = 0;
   for (const Step& step : steps) {

@@ -111,7 +111,9 @@ class WeakPtr : public ObjWrapper<T> {
   WeakPtr& operator=(const WeakPtr&) = default;
 
   // Null once the owner was destroyed or invalidated its weak pointers.
-  T* get() const { return WeakReferenceOwner::IsValid(flag_.get()) ? ptr_ : nullptr; }
+  T* get() const {
+    return WeakReferenceOwner::IsValid(flag_.get()) ? ptr_ : nullptr;
+  }
   T* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
   void reset() {

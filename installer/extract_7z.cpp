@@ -39,11 +39,12 @@ void Print(const char* text) { std::fputs(text, stdout); }
 // "Extracting <name>" in the console's code page; false when the name
 // cannot be converted.
 bool PrintEntryName(const wchar_t* name) {
-  int size = WideCharToMultiByte(CP_OEMCP, 0, name, -1, nullptr, 0, "_", nullptr);
-  if (size <= 0)
-    return false;
+  int size =
+      WideCharToMultiByte(CP_OEMCP, 0, name, -1, nullptr, 0, "_", nullptr);
+  if (size <= 0) return false;
   std::string oem(static_cast<size_t>(size), '\0');
-  if (WideCharToMultiByte(CP_OEMCP, 0, name, -1, &oem[0], size, "_", nullptr) != size)
+  if (WideCharToMultiByte(CP_OEMCP, 0, name, -1, &oem[0], size, "_", nullptr) !=
+      size)
     return false;
   Print("Extracting ");
   Print(oem.c_str());
@@ -89,8 +90,7 @@ class Extraction7z {
 
   ~Extraction7z() {
     SzArEx_Free(&db_, alloc_.sz());
-    if (stats_)
-      stats_->peak_memory = alloc_.peak();
+    if (stats_) stats_->peak_memory = alloc_.peak();
   }
 
   int Run(const std::wstring& archive_path, const std::wstring& dest_dir);
@@ -145,8 +145,7 @@ int Extraction7z::Run(const std::wstring& archive_path,
     for (UInt32 i = 0; i < db_.NumFiles && res == SZ_OK; ++i)
       res = ExtractEntry(i);
   }
-  if (folder_)
-    folder_->Close();
+  if (folder_) folder_->Close();
   PrintResult(res, done_);
   return res;
 }
@@ -162,10 +161,9 @@ int Extraction7z::OpenArchive() {
   look_.buf = look_buffer_.data();
   look_.bufSize = look_buffer_.size();
   look_.realStream = &file_stream_.vt;
-  LookToRead2_INIT(&look_)
-  folder_.reset(new (std::nothrow) FolderStream(&alloc_, archive_.get(), &look_.vt));
-  if (!folder_)
-    return SZ_ERROR_MEM;
+  LookToRead2_INIT(&look_) folder_.reset(
+      new (std::nothrow) FolderStream(&alloc_, archive_.get(), &look_.vt));
+  if (!folder_) return SZ_ERROR_MEM;
   return SzArEx_Open(&db_, &look_.vt, alloc_.sz(), alloc_.sz());
 }
 
@@ -177,11 +175,9 @@ int Extraction7z::ExtractEntry(UInt32 index) {
   UInt16* name16 = reinterpret_cast<UInt16*>(name_buffer_.data());
   SzArEx_GetFileNameUtf16(&db_, index, name16);
   const wchar_t* name = reinterpret_cast<const wchar_t*>(name16);
-  if (!PrintEntryName(name))
-    return kCannotWrite;
+  if (!PrintEntryName(name)) return kCannotWrite;
   const bool is_dir = SzArEx_IsDir(&db_, index);
-  if (is_dir)
-    Print("/");
+  if (is_dir) Print("/");
 
   if (!Is7zEntryNameConfined(name)) {
     Print(" - refused: outside the destination\n");
@@ -201,8 +197,7 @@ int Extraction7z::ExtractEntry(UInt32 index) {
     return SZ_ERROR_ARCHIVE;
   }
   if (is_dir) {
-    if (full != dest_)
-      util::CreateFoldersBelow(dest_, full);
+    if (full != dest_) util::CreateFoldersBelow(dest_, full);
     return SZ_OK;
   }
   return ExtractFile(index, full);
@@ -211,17 +206,16 @@ int Extraction7z::ExtractEntry(UInt32 index) {
 int Extraction7z::ExtractFile(UInt32 index, const std::wstring& path) {
   // Archives listing a file without its folders are valid: create them.
   size_t cut = path.find_last_of(L'\\');
-  if (cut > dest_.size())
-    util::CreateFoldersBelow(dest_, path.substr(0, cut));
+  if (cut > dest_.size()) util::CreateFoldersBelow(dest_, path.substr(0, cut));
 
   std::wstring part;
   base::ScopedKernelHandle out;
   int created = CreatePartFile(path, &part, &out);
-  if (created != SZ_OK)
-    return created;
+  if (created != SZ_OK) return created;
   done_ += SzArEx_GetFileSize(&db_, index);
   UInt64 percent = total_ == 0 ? 100 : done_ * 100 / total_;
-  std::printf("totalsize:%d,%d\n", static_cast<int>(static_cast<UInt32>(percent)),
+  std::printf("totalsize:%d,%d\n",
+              static_cast<int>(static_cast<UInt32>(percent)),
               static_cast<int>(static_cast<UInt32>(percent >> 32)));
 
   int res = WriteData(index, out.get());
@@ -229,15 +223,15 @@ int Extraction7z::ExtractFile(UInt32 index, const std::wstring& path) {
     Print("can not close output file");
     res = kCannotWrite;
   }
-  if (res == SZ_OK)
-    res = MoveIntoPlace(part, path);
+  if (res == SZ_OK) res = MoveIntoPlace(part, path);
   if (res != SZ_OK) {
     out.Close();
     DeleteFileW(part.c_str());
     return res;
   }
   if (SzBitWithVals_Check(&db_.Attribs, index))
-    SetFileAttributesW(path.c_str(), db_.Attribs.Vals[index] & kSettableAttributes);
+    SetFileAttributesW(path.c_str(),
+                       db_.Attribs.Vals[index] & kSettableAttributes);
   Print("\n");
   return SZ_OK;
 }
@@ -249,12 +243,11 @@ int Extraction7z::CreatePartFile(const std::wstring& path, std::wstring* part,
                                  base::ScopedKernelHandle* out) {
   for (unsigned attempt = 0; attempt < kPartPathAttempts; ++attempt) {
     *part = PartPathFor(path, attempt);
-    if (part->empty())
-      break;
-    out->Reset(CreateFileW(part->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (out->valid())
-      return SZ_OK;
+    if (part->empty()) break;
+    out->Reset(CreateFileW(part->c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr));
+    if (out->valid()) return SZ_OK;
     // Taken: try the next name. Anything else (a missing folder, a full or
     // read-only disk, a path the file system refuses) fails every name alike.
     const DWORD error = GetLastError();
@@ -278,23 +271,21 @@ int Extraction7z::WriteData(UInt32 index, HANDLE out) {
     if (!folder_->is_open() || folder_->folder() != folder ||
         folder_->position() > offset) {
       SRes res = folder_->Open(&db_, folder, options_.whole_blocks);
-      if (res != SZ_OK)
-        return res;
+      if (res != SZ_OK) return res;
       if (stats_)
-        ++(folder_->streamed() ? stats_->blocks_streamed : stats_->blocks_whole);
+        ++(folder_->streamed() ? stats_->blocks_streamed
+                               : stats_->blocks_whole);
     }
     SRes res = folder_->Skip(offset - folder_->position());
-    if (res != SZ_OK)
-      return res;
+    if (res != SZ_OK) return res;
     while (left > 0) {
       size_t n = static_cast<size_t>(std::min<UInt64>(chunk_.size(), left));
       res = folder_->Read(chunk_.data(), &n);
-      if (res != SZ_OK)
-        return res;
-      if (n == 0)
-        return SZ_ERROR_DATA;
+      if (res != SZ_OK) return res;
+      if (n == 0) return SZ_ERROR_DATA;
       DWORD written = 0;
-      if (!WriteFile(out, chunk_.data(), static_cast<DWORD>(n), &written, nullptr) ||
+      if (!WriteFile(out, chunk_.data(), static_cast<DWORD>(n), &written,
+                     nullptr) ||
           written != n) {
         Print("can not write output file");
         return kCannotWrite;
@@ -307,8 +298,7 @@ int Extraction7z::WriteData(UInt32 index, HANDLE out) {
     if (folder_->position() == SzAr_GetFolderUnpackSize(&db_.db, folder)) {
       res = folder_->Finish();
       folder_->Close();
-      if (res != SZ_OK)
-        return res;
+      if (res != SZ_OK) return res;
     }
   }
   if (SzBitWithVals_Check(&db_.CRCs, index) &&
@@ -326,7 +316,8 @@ int Extraction7z::MoveIntoPlace(const std::wstring& part,
   DWORD error = GetLastError();
   DWORD attrs = GetFileAttributesW(path.c_str());
   if (error == ERROR_ACCESS_DENIED && attrs != INVALID_FILE_ATTRIBUTES &&
-      (attrs & FILE_ATTRIBUTE_READONLY) && !(attrs & FILE_ATTRIBUTE_DIRECTORY) &&
+      (attrs & FILE_ATTRIBUTE_READONLY) &&
+      !(attrs & FILE_ATTRIBUTE_DIRECTORY) &&
       SetFileAttributesW(path.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY)) {
     if (MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
       return SZ_OK;
@@ -339,17 +330,13 @@ int Extraction7z::MoveIntoPlace(const std::wstring& part,
 }  // namespace
 
 bool Is7zEntryNameConfined(const std::wstring& name) {
-  if (!name.empty() && util::IsPathSeparator(name[0]))
-    return false;
-  if (name.find(L':') != std::wstring::npos)
-    return false;
+  if (!name.empty() && util::IsPathSeparator(name[0])) return false;
+  if (name.find(L':') != std::wstring::npos) return false;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
-    while (end < name.size() && !util::IsPathSeparator(name[end]))
-      ++end;
-    if (name.compare(start, end - start, L"..") == 0)
-      return false;
+    while (end < name.size() && !util::IsPathSeparator(name[end])) ++end;
+    if (name.compare(start, end - start, L"..") == 0) return false;
     start = end + 1;
   }
   return true;
@@ -357,8 +344,7 @@ bool Is7zEntryNameConfined(const std::wstring& name) {
 
 int Extract7z(const std::wstring& archive_path, const std::wstring& dest_dir,
               const Extract7zOptions& options, Extract7zStats* stats) {
-  if (stats)
-    *stats = Extract7zStats();
+  if (stats) *stats = Extract7zStats();
   Extraction7z extraction(options, stats);
   return extraction.Run(archive_path, dest_dir);
 }
@@ -366,8 +352,7 @@ int Extract7z(const std::wstring& archive_path, const std::wstring& dest_dir,
 bool Extract7zInFolder(const std::wstring& archive_path,
                        const std::wstring& dest_dir, int* code) {
   int res = Extract7z(archive_path, dest_dir);
-  if (code)
-    *code = res;
+  if (code) *code = res;
   return res == SZ_OK;
 }
 

@@ -30,10 +30,11 @@ class Extract7zTest : public ::testing::Test {
 // Every file and folder of the source tree is extracted with the same bytes.
 void ExpectSameTree(const std::wstring& tree, const std::wstring& dest) {
   ASSERT_EQ(ListTree(tree), ListTree(dest));
-  for (const wchar_t* file : {L"app.exe", L"lib\\data.bin", L"lib\\readme.txt",
-                              L"docs\\empty.txt", L"ro.txt",
-                              L"\u8d44\u6e90\\\u540d\u5b57.txt"}) {
-    EXPECT_TRUE(SameFileContent(tree + L"\\" + file, dest + L"\\" + file)) << file;
+  for (const wchar_t* file :
+       {L"app.exe", L"lib\\data.bin", L"lib\\readme.txt", L"docs\\empty.txt",
+        L"ro.txt", L"\u8d44\u6e90\\\u540d\u5b57.txt"}) {
+    EXPECT_TRUE(SameFileContent(tree + L"\\" + file, dest + L"\\" + file))
+        << file;
   }
 }
 
@@ -56,10 +57,12 @@ class Extract7zChainTest : public Extract7zTest,
 TEST_P(Extract7zChainTest, ExtractsTheTree) {
   const ChainCase& c = GetParam();
   const std::wstring tree = Fixture(L"tree");
-  ASSERT_TRUE(util::PathExists(tree + L"\\app.exe")) << "needs executable content";
+  ASSERT_TRUE(util::PathExists(tree + L"\\app.exe"))
+      << "needs executable content";
 
   Extract7zStats stats;
-  ASSERT_EQ(0, Extract7z(Fixture(c.archive), dest_, Extract7zOptions(), &stats));
+  ASSERT_EQ(0,
+            Extract7z(Fixture(c.archive), dest_, Extract7zOptions(), &stats));
   ExpectSameTree(tree, dest_);
   if (c.streamed) {
     EXPECT_GE(stats.blocks_streamed, 1u);
@@ -82,13 +85,14 @@ TEST_P(Extract7zChainTest, ExtractsTheTree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chains, Extract7zChainTest,
-    ::testing::Values(ChainCase{L"lzma.7z", true, "Lzma"},  // LZMA; BCJ + LZMA
-                      ChainCase{L"lzma2.7z", true, "Lzma2"},  // LZMA2; BCJ + LZMA2
-                      ChainCase{L"bcj2.7z", true, "Bcj2"},  // BCJ2 over LZMA2 + LZMA
-                      ChainCase{L"bcj2_lzma.7z", true, "Bcj2Lzma"},  // BCJ2 over LZMA
-                      ChainCase{L"copy.7z", true, "Copy"},
-                      ChainCase{L"nonsolid.7z", true, "NonSolid"},
-                      ChainCase{L"ppmd.7z", false, "Ppmd"}),
+    ::testing::Values(
+        ChainCase{L"lzma.7z", true, "Lzma"},           // LZMA; BCJ + LZMA
+        ChainCase{L"lzma2.7z", true, "Lzma2"},         // LZMA2; BCJ + LZMA2
+        ChainCase{L"bcj2.7z", true, "Bcj2"},           // BCJ2 over LZMA2 + LZMA
+        ChainCase{L"bcj2_lzma.7z", true, "Bcj2Lzma"},  // BCJ2 over LZMA
+        ChainCase{L"copy.7z", true, "Copy"},
+        ChainCase{L"nonsolid.7z", true, "NonSolid"},
+        ChainCase{L"ppmd.7z", false, "Ppmd"}),
     ChainLabel);
 
 // A 64 MiB solid block with a 1 MiB dictionary extracts within a 16 MiB
@@ -99,7 +103,8 @@ TEST_F(Extract7zTest, LargeBlockStreamsWithinDictionaryBoundedMemory) {
   options.memory_limit = 16 << 20;
   Extract7zStats stats;
   ASSERT_EQ(0, Extract7z(Fixture(L"big.7z"), dest_, options, &stats));
-  EXPECT_TRUE(SameFileContent(Fixture(L"big_src\\big.bin"), dest_ + L"\\big.bin"));
+  EXPECT_TRUE(
+      SameFileContent(Fixture(L"big_src\\big.bin"), dest_ + L"\\big.bin"));
   EXPECT_EQ(1u, stats.blocks_streamed);
   EXPECT_LT(stats.peak_memory, 4u << 20) << "peak " << stats.peak_memory;
   RecordProperty("peak_memory", std::to_string(stats.peak_memory));
@@ -154,8 +159,8 @@ TEST_F(Extract7zTest, LockedFileGives11) {
   ASSERT_EQ(0, Extract7z(Fixture(L"lzma2.7z"), dest_));
   const std::wstring locked = dest_ + L"\\lib\\readme.txt";
   ASSERT_TRUE(WriteWholeFile(locked, "in use"));
-  HANDLE h = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                         0, nullptr);
+  HANDLE h = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, h);
   int code = Extract7z(Fixture(L"lzma2.7z"), dest_);
   CloseHandle(h);
@@ -173,7 +178,8 @@ TEST_F(Extract7zTest, OutputPathOf500CharactersGives11) {
 // extracts. (Wine does not hold paths to that limit; the part-path rule that
 // keeps Windows from refusing the part file is tested as a table.)
 TEST_F(Extract7zTest, OutputPathOf255CharactersExtracts) {
-  const std::wstring entry = std::wstring(60, L'd') + L"\\" + std::wstring(84, L'f') + L".bin";
+  const std::wstring entry =
+      std::wstring(60, L'd') + L"\\" + std::wstring(84, L'f') + L".bin";
   ASSERT_EQ(149u, entry.size());
   const size_t pad = 255 - 1 - entry.size() - 1 - dest_.size();
   ASSERT_LT(pad, 200u) << "the work folder is too long for this test";
@@ -196,23 +202,27 @@ TEST_F(Extract7zTest, PartFileNeverReplacesAnExistingFile) {
   const std::wstring target = dest_ + L"\\lib\\readme.txt";
   ASSERT_TRUE(CreateDirectoryW((dest_ + L"\\lib").c_str(), nullptr));
   for (unsigned attempt = 0; attempt < 3; ++attempt)
-    ASSERT_TRUE(WriteWholeFile(PartPathFor(target, attempt), "mine " + std::to_string(attempt)));
+    ASSERT_TRUE(WriteWholeFile(PartPathFor(target, attempt),
+                               "mine " + std::to_string(attempt)));
 
   ASSERT_EQ(0, Extract7z(Fixture(L"lzma2.7z"), dest_));
   EXPECT_TRUE(SameFileContent(Fixture(L"tree\\lib\\readme.txt"), target));
   for (unsigned attempt = 0; attempt < 3; ++attempt)
-    EXPECT_EQ("mine " + std::to_string(attempt), ReadWholeFile(PartPathFor(target, attempt)));
+    EXPECT_EQ("mine " + std::to_string(attempt),
+              ReadWholeFile(PartPathFor(target, attempt)));
   EXPECT_FALSE(util::PathExists(PartPathFor(target, 3)));
 
   // With every part name taken the file cannot be written: 11, and the
   // files stay as they are.
   for (unsigned attempt = 3; attempt < kPartPathAttempts; ++attempt)
-    ASSERT_TRUE(WriteWholeFile(PartPathFor(target, attempt), "mine " + std::to_string(attempt)));
+    ASSERT_TRUE(WriteWholeFile(PartPathFor(target, attempt),
+                               "mine " + std::to_string(attempt)));
   ASSERT_TRUE(WriteWholeFile(target, "previous"));
   EXPECT_EQ(11, Extract7z(Fixture(L"lzma2.7z"), dest_));
   EXPECT_EQ("previous", ReadWholeFile(target));
   for (unsigned attempt = 0; attempt < kPartPathAttempts; ++attempt)
-    EXPECT_EQ("mine " + std::to_string(attempt), ReadWholeFile(PartPathFor(target, attempt)));
+    EXPECT_EQ("mine " + std::to_string(attempt),
+              ReadWholeFile(PartPathFor(target, attempt)));
 }
 
 struct HostileCase {
@@ -225,7 +235,8 @@ std::string HostileLabel(const ::testing::TestParamInfo<HostileCase>& info) {
 }
 
 class Extract7zHostileTest : public Extract7zTest,
-                             public ::testing::WithParamInterface<HostileCase> {};
+                             public ::testing::WithParamInterface<HostileCase> {
+};
 
 // Entries that would land outside the destination are refused with 16 and
 // nothing is written outside.
@@ -236,7 +247,8 @@ TEST_P(Extract7zHostileTest, RefusedWith16) {
   // Entries before the hostile one may have been extracted (folders come
   // first in the archive), but only inside.
   const std::wstring tree = ListTree(dest_);
-  EXPECT_TRUE(tree == L"install\\\n" || tree == L"install\\\ninstall\\first.txt\n")
+  EXPECT_TRUE(tree == L"install\\\n" ||
+              tree == L"install\\\ninstall\\first.txt\n")
       << tree;
   EXPECT_FALSE(util::PathExists(L"C:\\evil.txt"));
   EXPECT_FALSE(util::PathExists(L"Z:\\evil.txt"));
@@ -258,14 +270,22 @@ TEST(Extract7zNameRuleTest, Table) {
     const wchar_t* name;
     bool confined;
   } cases[] = {
-      {L"a.txt", true},          {L"sub/deep/a.txt", true},
-      {L"sub\\a.txt", true},     {L"..a/b..", true},
-      {L"a/./b", true},          {L"", true},
-      {L"..", false},            {L"../a", false},
-      {L"a\\..\\..\\b", false},  {L"a/..", false},
-      {L"/a", false},            {L"\\a", false},
-      {L"\\\\server\\s\\a", false}, {L"C:\\a", false},
-      {L"C:a", false},           {L"a:stream", false},
+      {L"a.txt", true},
+      {L"sub/deep/a.txt", true},
+      {L"sub\\a.txt", true},
+      {L"..a/b..", true},
+      {L"a/./b", true},
+      {L"", true},
+      {L"..", false},
+      {L"../a", false},
+      {L"a\\..\\..\\b", false},
+      {L"a/..", false},
+      {L"/a", false},
+      {L"\\a", false},
+      {L"\\\\server\\s\\a", false},
+      {L"C:\\a", false},
+      {L"C:a", false},
+      {L"a:stream", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.confined, Is7zEntryNameConfined(c.name)) << c.name;
@@ -278,7 +298,8 @@ TEST_F(Extract7zTest, PrintsProgressAndResult) {
   Extract7z(Fixture(L"hostile_parent.7z"), NewWorkFolder());
   Extract7z(Fixture(L"copy.7z"), NewWorkFolder());
   std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_NE(std::string::npos, out.find("Extracting good.txttotalsize:100,0\n"));
+  EXPECT_NE(std::string::npos,
+            out.find("Extracting good.txttotalsize:100,0\n"));
   EXPECT_NE(std::string::npos, out.find("\nERROR: CRC error\n"));
   EXPECT_NE(std::string::npos, out.find("\nERROR #16\n"));
   EXPECT_NE(std::string::npos, out.find("Extracting emptydir/Extracting"));
@@ -308,12 +329,13 @@ TEST_F(Extract7zTest, RunsAlongsideZipExtraction) {
   } work;
   work.archive = Fixture(L"bcj2.7z");
   work.dest = dest_;
-  HANDLE file_thread =
-      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &FileWork::Run, &work, 0, nullptr));
+  HANDLE file_thread = reinterpret_cast<HANDLE>(
+      _beginthreadex(nullptr, 0, &FileWork::Run, &work, 0, nullptr));
   ASSERT_NE(nullptr, file_thread);
   bool zip_ok = true;
   for (int i = 0; i < 20; ++i)
-    zip_ok = zip_ok && util::ExtractZipToFolder(Fixture(L"pack.zip"), bin, zip_dest);
+    zip_ok =
+        zip_ok && util::ExtractZipToFolder(Fixture(L"pack.zip"), bin, zip_dest);
   WaitForSingleObject(file_thread, INFINITE);
   CloseHandle(file_thread);
   EXPECT_EQ(0, work.code);

@@ -19,23 +19,18 @@ ExtractAllocator::ExtractAllocator(size_t limit) : limit_(limit) {
 }
 
 void* ExtractAllocator::Alloc(size_t size) {
-  if (size > SIZE_MAX - kHeaderSize)
-    return nullptr;
-  if (limit_ != 0 && current_ + size > limit_)
-    return nullptr;
+  if (size > SIZE_MAX - kHeaderSize) return nullptr;
+  if (limit_ != 0 && current_ + size > limit_) return nullptr;
   void* raw = std::malloc(size + kHeaderSize);
-  if (!raw)
-    return nullptr;
+  if (!raw) return nullptr;
   *static_cast<size_t*>(raw) = size;
   current_ += size;
-  if (current_ > peak_)
-    peak_ = current_;
+  if (current_ > peak_) peak_ = current_;
   return static_cast<Byte*>(raw) + kHeaderSize;
 }
 
 void ExtractAllocator::Free(void* block) {
-  if (!block)
-    return;
+  if (!block) return;
   Byte* raw = static_cast<Byte*>(block) - kHeaderSize;
   current_ -= *reinterpret_cast<size_t*>(raw);
   std::free(raw);
@@ -52,8 +47,7 @@ void ExtractAllocator::SzFree(ISzAllocPtr p, void* address) {
 bool ExtractBuffer::Allocate(size_t size) {
   Reset();
   data_ = static_cast<Byte*>(alloc_->Alloc(size));
-  if (!data_)
-    return false;
+  if (!data_) return false;
   size_ = size;
   return true;
 }

@@ -28,13 +28,11 @@ class CopySource : public ByteSource {
   SRes Read(Byte* buf, size_t* size) override {
     size_t want = *size;
     *size = 0;
-    if (input_->remaining() == 0)
-      return SZ_OK;
+    if (input_->remaining() == 0) return SZ_OK;
     const Byte* data = nullptr;
     size_t avail = 0;
     SRes res = input_->Look(&data, &avail);
-    if (res != SZ_OK)
-      return res;
+    if (res != SZ_OK) return res;
     if (avail == 0)
       return SZ_ERROR_INPUT_EOF;  // the file is shorter than the archive says
     size_t n = std::min(want, avail);
@@ -58,10 +56,11 @@ class LzmaSource : public ByteSource {
  public:
   LzmaSource(ExtractAllocator* alloc, bool lzma2, UInt64 unpack_size,
              std::unique_ptr<PackReader> input)
-      : alloc_(alloc), lzma2_(lzma2), unpack_size_(unpack_size),
+      : alloc_(alloc),
+        lzma2_(lzma2),
+        unpack_size_(unpack_size),
         input_(std::move(input)) {
-    LzmaDec_CONSTRUCT(&lzma_)
-    Lzma2Dec_CONSTRUCT(&lzma2_state_)
+    LzmaDec_CONSTRUCT(&lzma_) Lzma2Dec_CONSTRUCT(&lzma2_state_)
   }
 
   ~LzmaSource() override {
@@ -72,25 +71,20 @@ class LzmaSource : public ByteSource {
 
   SRes Init(const Byte* props, unsigned props_size) {
     if (lzma2_) {
-      if (props_size != 1)
-        return SZ_ERROR_DATA;
+      if (props_size != 1) return SZ_ERROR_DATA;
       SRes res = Lzma2Dec_AllocateProbs(&lzma2_state_, props[0], alloc_->sz());
-      if (res != SZ_OK)
-        return res;
+      if (res != SZ_OK) return res;
     } else {
       SRes res = LzmaDec_AllocateProbs(&lzma_, props, props_size, alloc_->sz());
-      if (res != SZ_OK)
-        return res;
+      if (res != SZ_OK) return res;
     }
     // A dictionary larger than the whole output is never used.
     UInt64 dic_size = std::min<UInt64>(core().prop.dicSize, unpack_size_);
-    if (dic_size == 0)
-      dic_size = 1;
-    if (dic_size > SIZE_MAX)
-      return SZ_ERROR_MEM;
-    core().dic = static_cast<Byte*>(alloc_->Alloc(static_cast<size_t>(dic_size)));
-    if (!core().dic)
-      return SZ_ERROR_MEM;
+    if (dic_size == 0) dic_size = 1;
+    if (dic_size > SIZE_MAX) return SZ_ERROR_MEM;
+    core().dic =
+        static_cast<Byte*>(alloc_->Alloc(static_cast<size_t>(dic_size)));
+    if (!core().dic) return SZ_ERROR_MEM;
     core().dicBufSize = static_cast<SizeT>(dic_size);
     if (lzma2_)
       Lzma2Dec_Init(&lzma2_state_);
@@ -111,15 +105,13 @@ class LzmaSource : public ByteSource {
         *size = n;
         return SZ_OK;
       }
-      if (finished_)
-        return SZ_OK;
+      if (finished_) return SZ_OK;
       if (dec.dicPos == dec.dicBufSize) {
         dec.dicPos = 0;
         out_pos_ = 0;
       }
       SRes res = DecodeStep();
-      if (res != SZ_OK)
-        return res;
+      if (res != SZ_OK) return res;
     }
   }
 
@@ -134,13 +126,13 @@ class LzmaSource : public ByteSource {
     const SizeT step = static_cast<SizeT>(std::min<UInt64>(room, left));
     const SizeT before = dec.dicPos;
     // Only the piece that reaches the output size may end the stream.
-    const ELzmaFinishMode mode = step == left ? LZMA_FINISH_END : LZMA_FINISH_ANY;
+    const ELzmaFinishMode mode =
+        step == left ? LZMA_FINISH_END : LZMA_FINISH_ANY;
 
     const Byte* in = nullptr;
     size_t avail = 0;
     SRes res = input_->Look(&in, &avail);
-    if (res != SZ_OK)
-      return res;
+    if (res != SZ_OK) return res;
     SizeT in_used = avail;
     ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
     if (lzma2_)
@@ -151,8 +143,7 @@ class LzmaSource : public ByteSource {
                                 &status);
     input_->Skip(in_used);
     decoded_ += dec.dicPos - before;
-    if (res != SZ_OK)
-      return res;
+    if (res != SZ_OK) return res;
 
     if (status == LZMA_STATUS_FINISHED_WITH_MARK) {
       if (decoded_ != unpack_size_ || input_->remaining() != 0)
@@ -203,11 +194,9 @@ class X86FilterSource : public ByteSource {
         *size = n;
         return SZ_OK;
       }
-      if (input_ended_ && pos_ == filled_)
-        return SZ_OK;
+      if (input_ended_ && pos_ == filled_) return SZ_OK;
       SRes res = Refill();
-      if (res != SZ_OK)
-        return res;
+      if (res != SZ_OK) return res;
     }
   }
 
@@ -221,17 +210,14 @@ class X86FilterSource : public ByteSource {
     while (!input_ended_ && filled_ < buffer_.size()) {
       size_t n = buffer_.size() - filled_;
       SRes res = input_->Read(data + filled_, &n);
-      if (res != SZ_OK)
-        return res;
-      if (n == 0)
-        input_ended_ = true;
+      if (res != SZ_OK) return res;
+      if (n == 0) input_ended_ = true;
       filled_ += n;
     }
     Byte* end = z7_BranchConvSt_X86_Dec(data, filled_, pc_, &state_);
     converted_ = static_cast<size_t>(end - data);
     pc_ += static_cast<UInt32>(converted_);
-    if (input_ended_)
-      converted_ = filled_;
+    if (input_ended_) converted_ = filled_;
     return SZ_OK;
   }
 
@@ -259,7 +245,9 @@ class Bcj2Input {
 
   const Byte* begin() const { return buffer_.data() + pos_; }
   const Byte* end() const { return buffer_.data() + usable_; }
-  void set_begin(const Byte* p) { pos_ = static_cast<size_t>(p - buffer_.data()); }
+  void set_begin(const Byte* p) {
+    pos_ = static_cast<size_t>(p - buffer_.data());
+  }
 
   // Moves what is left to the front and reads more; *got is false when
   // nothing more came (the source ended).
@@ -273,15 +261,13 @@ class Bcj2Input {
     while (!ended_ && filled_ < buffer_.size()) {
       size_t n = buffer_.size() - filled_;
       SRes res = source_->Read(data + filled_, &n);
-      if (res != SZ_OK)
-        return res;
+      if (res != SZ_OK) return res;
       if (n == 0) {
         ended_ = true;
         break;
       }
       filled_ += n;
-      if (Usable() > before)
-        break;
+      if (Usable() > before) break;
     }
     usable_ = Usable();
     *got = usable_ > before;
@@ -290,23 +276,22 @@ class Bcj2Input {
 
   // True when every byte was used and the source ended as its coder requires.
   SRes CheckFinished() {
-    if (pos_ != filled_)
-      return SZ_ERROR_DATA;
+    if (pos_ != filled_) return SZ_ERROR_DATA;
     if (!ended_) {
       Byte probe[4];
       size_t n = sizeof(probe);
       SRes res = source_->Read(probe, &n);
-      if (res != SZ_OK)
-        return res;
-      if (n != 0)
-        return SZ_ERROR_DATA;
+      if (res != SZ_OK) return res;
+      if (n != 0) return SZ_ERROR_DATA;
       ended_ = true;
     }
     return SZ_OK;
   }
 
  private:
-  size_t Usable() const { return words_ ? (filled_ & ~static_cast<size_t>(3)) : filled_; }
+  size_t Usable() const {
+    return words_ ? (filled_ & ~static_cast<size_t>(3)) : filled_;
+  }
 
   ExtractBuffer buffer_;
   std::unique_ptr<ByteSource> source_;
@@ -333,25 +318,22 @@ class Bcj2Source : public ByteSource {
 
   SRes Init() {
     SRes res = main_.Init();
-    if (res == SZ_OK)
-      res = call_.Init();
-    if (res == SZ_OK)
-      res = jump_.Init();
+    if (res == SZ_OK) res = call_.Init();
+    if (res == SZ_OK) res = jump_.Init();
     return res;
   }
 
   SRes Read(Byte* buf, size_t* size) override {
     size_t want = *size;
     *size = 0;
-    if (produced_ == unpack_size_)
-      return CheckFinished();
-    want = static_cast<size_t>(std::min<UInt64>(want, unpack_size_ - produced_));
+    if (produced_ == unpack_size_) return CheckFinished();
+    want =
+        static_cast<size_t>(std::min<UInt64>(want, unpack_size_ - produced_));
     for (;;) {
       const Byte* rc = nullptr;
       size_t rc_avail = 0;
       SRes res = rc_->Look(&rc, &rc_avail);
-      if (res != SZ_OK)
-        return res;
+      if (res != SZ_OK) return res;
       dec_.bufs[BCJ2_STREAM_MAIN] = main_.begin();
       dec_.lims[BCJ2_STREAM_MAIN] = main_.end();
       dec_.bufs[BCJ2_STREAM_CALL] = call_.begin();
@@ -367,8 +349,7 @@ class Bcj2Source : public ByteSource {
       call_.set_begin(dec_.bufs[BCJ2_STREAM_CALL]);
       jump_.set_begin(dec_.bufs[BCJ2_STREAM_JUMP]);
       rc_->Skip(static_cast<size_t>(dec_.bufs[BCJ2_STREAM_RC] - rc));
-      if (res != SZ_OK)
-        return res;
+      if (res != SZ_OK) return res;
       size_t n = static_cast<size_t>(dec_.dest - buf);
       if (n != 0) {
         produced_ += n;
@@ -379,14 +360,23 @@ class Bcj2Source : public ByteSource {
       // having used all it was offered of that input.
       bool got = false;
       switch (dec_.state) {
-        case BCJ2_STREAM_MAIN: res = main_.Refill(&got); break;
-        case BCJ2_STREAM_CALL: res = call_.Refill(&got); break;
-        case BCJ2_STREAM_JUMP: res = jump_.Refill(&got); break;
-        case BCJ2_STREAM_RC: res = rc_->Look(&rc, &rc_avail); got = rc_avail != 0; break;
-        default: return SZ_ERROR_DATA;
+        case BCJ2_STREAM_MAIN:
+          res = main_.Refill(&got);
+          break;
+        case BCJ2_STREAM_CALL:
+          res = call_.Refill(&got);
+          break;
+        case BCJ2_STREAM_JUMP:
+          res = jump_.Refill(&got);
+          break;
+        case BCJ2_STREAM_RC:
+          res = rc_->Look(&rc, &rc_avail);
+          got = rc_avail != 0;
+          break;
+        default:
+          return SZ_ERROR_DATA;
       }
-      if (res != SZ_OK)
-        return res;
+      if (res != SZ_OK) return res;
       if (!got)
         return SZ_ERROR_DATA;  // an input ended before the output was complete
     }
@@ -395,12 +385,9 @@ class Bcj2Source : public ByteSource {
  private:
   SRes CheckFinished() {
     SRes res = main_.CheckFinished();
-    if (res == SZ_OK)
-      res = call_.CheckFinished();
-    if (res == SZ_OK)
-      res = jump_.CheckFinished();
-    if (res != SZ_OK)
-      return res;
+    if (res == SZ_OK) res = call_.CheckFinished();
+    if (res == SZ_OK) res = jump_.CheckFinished();
+    if (res != SZ_OK) return res;
     if (rc_->remaining() != 0 || !Bcj2Dec_IsMaybeFinished(&dec_))
       return SZ_ERROR_DATA;
     return SZ_OK;
@@ -416,9 +403,9 @@ class Bcj2Source : public ByteSource {
 };
 
 template <typename T>
-SRes Publish(std::unique_ptr<T> made, SRes init, std::unique_ptr<ByteSource>* out) {
-  if (init != SZ_OK)
-    return init;
+SRes Publish(std::unique_ptr<T> made, SRes init,
+             std::unique_ptr<ByteSource>* out) {
+  if (init != SZ_OK) return init;
   *out = std::move(made);
   return SZ_OK;
 }
@@ -435,8 +422,7 @@ PackReader::~PackReader() { alloc_->Free(buffer_); }
 
 SRes PackReader::Init(size_t buffer_size) {
   buffer_ = static_cast<Byte*>(alloc_->Alloc(buffer_size));
-  if (!buffer_)
-    return SZ_ERROR_MEM;
+  if (!buffer_) return SZ_ERROR_MEM;
   buffer_size_ = buffer_size;
   return SZ_OK;
 }
@@ -446,7 +432,8 @@ SRes PackReader::Look(const Byte** data, size_t* avail) {
     // Positioned read: the other packed streams of the block share the
     // handle and move its file pointer.
     UInt64 at = offset_ + used_;
-    DWORD want = static_cast<DWORD>(std::min<UInt64>(buffer_size_, size_ - used_));
+    DWORD want =
+        static_cast<DWORD>(std::min<UInt64>(buffer_size_, size_ - used_));
     OVERLAPPED where = {};
     where.Offset = static_cast<DWORD>(at);
     where.OffsetHigh = static_cast<DWORD>(at >> 32);
@@ -474,19 +461,17 @@ SRes CreateMainCoderSource(ExtractAllocator* alloc, UInt32 method,
                            std::unique_ptr<ByteSource>* out) {
   switch (method) {
     case k7zMethodCopy: {
-      if (input->remaining() != unpack_size)
-        return SZ_ERROR_DATA;
-      std::unique_ptr<CopySource> copy(new (std::nothrow) CopySource(std::move(input)));
-      if (!copy)
-        return SZ_ERROR_MEM;
+      if (input->remaining() != unpack_size) return SZ_ERROR_DATA;
+      std::unique_ptr<CopySource> copy(new (std::nothrow)
+                                           CopySource(std::move(input)));
+      if (!copy) return SZ_ERROR_MEM;
       return Publish(std::move(copy), SZ_OK, out);
     }
     case k7zMethodLzma:
     case k7zMethodLzma2: {
       std::unique_ptr<LzmaSource> lzma(new (std::nothrow) LzmaSource(
           alloc, method == k7zMethodLzma2, unpack_size, std::move(input)));
-      if (!lzma)
-        return SZ_ERROR_MEM;
+      if (!lzma) return SZ_ERROR_MEM;
       SRes res = lzma->Init(props, props_size);
       return Publish(std::move(lzma), res, out);
     }
@@ -500,8 +485,7 @@ SRes CreateX86FilterSource(ExtractAllocator* alloc,
                            std::unique_ptr<ByteSource>* out) {
   std::unique_ptr<X86FilterSource> filter(
       new (std::nothrow) X86FilterSource(alloc, std::move(input)));
-  if (!filter)
-    return SZ_ERROR_MEM;
+  if (!filter) return SZ_ERROR_MEM;
   SRes res = filter->Init();
   return Publish(std::move(filter), res, out);
 }
@@ -510,13 +494,12 @@ SRes CreateBcj2Source(ExtractAllocator* alloc,
                       std::unique_ptr<ByteSource> main_stream,
                       std::unique_ptr<ByteSource> call_stream,
                       std::unique_ptr<ByteSource> jump_stream,
-                      std::unique_ptr<PackReader> rc_stream,
-                      UInt64 unpack_size, std::unique_ptr<ByteSource>* out) {
+                      std::unique_ptr<PackReader> rc_stream, UInt64 unpack_size,
+                      std::unique_ptr<ByteSource>* out) {
   std::unique_ptr<Bcj2Source> bcj2(new (std::nothrow) Bcj2Source(
       alloc, std::move(main_stream), std::move(call_stream),
       std::move(jump_stream), std::move(rc_stream), unpack_size));
-  if (!bcj2)
-    return SZ_ERROR_MEM;
+  if (!bcj2) return SZ_ERROR_MEM;
   SRes res = bcj2->Init();
   return Publish(std::move(bcj2), res, out);
 }

@@ -42,8 +42,7 @@ class ByteSource {
 class PackReader {
  public:
   // The caller keeps `alloc` and `file` alive for the reader's lifetime.
-  PackReader(ExtractAllocator* alloc, HANDLE file, UInt64 offset,
-             UInt64 size);
+  PackReader(ExtractAllocator* alloc, HANDLE file, UInt64 offset, UInt64 size);
   ~PackReader();
   PackReader(const PackReader&) = delete;
   PackReader& operator=(const PackReader&) = delete;
@@ -90,7 +89,7 @@ SRes CreateBcj2Source(ExtractAllocator* alloc,
                       std::unique_ptr<ByteSource> main_stream,
                       std::unique_ptr<ByteSource> call_stream,
                       std::unique_ptr<ByteSource> jump_stream,
-                      std::unique_ptr<PackReader> rc_stream,
-                      UInt64 unpack_size, std::unique_ptr<ByteSource>* out);
+                      std::unique_ptr<PackReader> rc_stream, UInt64 unpack_size,
+                      std::unique_ptr<ByteSource>* out);
 
 }  // namespace installer

@@ -35,13 +35,13 @@ Chain ClassifyChain(const CSzFolder& f) {
       f.Bonds[0].InIndex == 1 && f.Bonds[0].OutIndex == 0)
     return Chain::kX86;
   if (f.NumCoders == 4 && IsStreamedMainCoder(f.Coders[1]) &&
-      IsStreamedMainCoder(f.Coders[2]) && f.Coders[3].MethodID == k7zMethodBcj2 &&
-      f.Coders[3].NumStreams == 4 && f.NumPackStreams == 4 &&
-      f.PackStreams[0] == 2 && f.PackStreams[1] == 6 && f.PackStreams[2] == 1 &&
-      f.PackStreams[3] == 0 && f.NumBonds == 3 && f.Bonds[0].InIndex == 5 &&
-      f.Bonds[0].OutIndex == 0 && f.Bonds[1].InIndex == 4 &&
-      f.Bonds[1].OutIndex == 1 && f.Bonds[2].InIndex == 3 &&
-      f.Bonds[2].OutIndex == 2)
+      IsStreamedMainCoder(f.Coders[2]) &&
+      f.Coders[3].MethodID == k7zMethodBcj2 && f.Coders[3].NumStreams == 4 &&
+      f.NumPackStreams == 4 && f.PackStreams[0] == 2 && f.PackStreams[1] == 6 &&
+      f.PackStreams[2] == 1 && f.PackStreams[3] == 0 && f.NumBonds == 3 &&
+      f.Bonds[0].InIndex == 5 && f.Bonds[0].OutIndex == 0 &&
+      f.Bonds[1].InIndex == 4 && f.Bonds[1].OutIndex == 1 &&
+      f.Bonds[2].InIndex == 3 && f.Bonds[2].OutIndex == 2)
     return Chain::kBcj2;
   return Chain::kOther;
 }
@@ -71,8 +71,7 @@ SRes FolderStream::Open(const CSzArEx* db, UInt32 folder, bool whole_block) {
   sd.Size = ar.FoCodersOffsets[folder + 1] - ar.FoCodersOffsets[folder];
   CSzFolder coders;
   SRes res = SzGetNextFolderItem(&coders, &sd);
-  if (res != SZ_OK)
-    return res;
+  if (res != SZ_OK) return res;
   if (sd.Size != 0 || coders.UnpackStream != ar.FoToMainUnpackSizeIndex[folder])
     return SZ_ERROR_FAIL;
 
@@ -96,11 +95,11 @@ SRes FolderStream::Open(const CSzArEx* db, UInt32 folder, bool whole_block) {
 SRes FolderStream::MakePackReader(const CSzArEx* db, UInt32 folder,
                                   unsigned index,
                                   std::unique_ptr<PackReader>* out) {
-  const UInt64* pack = db->db.PackPositions + db->db.FoStartPackStreamIndex[folder];
+  const UInt64* pack =
+      db->db.PackPositions + db->db.FoStartPackStreamIndex[folder];
   out->reset(new (std::nothrow) PackReader(
       alloc_, file_, db->dataPos + pack[index], pack[index + 1] - pack[index]));
-  if (!*out)
-    return SZ_ERROR_MEM;
+  if (!*out) return SZ_ERROR_MEM;
   return (*out)->Init(kPackBufferSize);
 }
 
@@ -110,8 +109,7 @@ SRes FolderStream::MakeMainCoder(const CSzArEx* db, UInt32 folder,
                                  std::unique_ptr<ByteSource>* out) {
   std::unique_ptr<PackReader> input;
   SRes res = MakePackReader(db, folder, pack_index, &input);
-  if (res != SZ_OK)
-    return res;
+  if (res != SZ_OK) return res;
   const CSzCoderInfo& c = coders.Coders[coder];
   const UInt64 unpack =
       db->db.CoderUnpackSizes[db->db.FoToCoderUnpackSizes[folder] + coder];
@@ -129,12 +127,10 @@ SRes FolderStream::OpenStreamed(const CSzArEx* db, UInt32 folder,
       return MakeMainCoder(db, folder, coders, props, 0, 0, &source_);
     case Chain::kX86: {
       // The filter's output is as long as its input.
-      if (unpack[0] != size_)
-        return SZ_ERROR_DATA;
+      if (unpack[0] != size_) return SZ_ERROR_DATA;
       std::unique_ptr<ByteSource> lzma;
       res = MakeMainCoder(db, folder, coders, props, 0, 0, &lzma);
-      if (res != SZ_OK)
-        return res;
+      if (res != SZ_OK) return res;
       return CreateX86FilterSource(alloc_, std::move(lzma), &source_);
     }
     case Chain::kBcj2: {
@@ -148,12 +144,9 @@ SRes FolderStream::OpenStreamed(const CSzArEx* db, UInt32 folder,
         res = MakeMainCoder(db, folder, coders, props, 1, 2, &call);
       if (res == SZ_OK)
         res = MakeMainCoder(db, folder, coders, props, 2, 0, &main);
-      if (res == SZ_OK)
-        res = MakePackReader(db, folder, 1, &rc);
-      if (res != SZ_OK)
-        return res;
-      if (unpack[0] + unpack[1] + unpack[2] != size_)
-        return SZ_ERROR_DATA;
+      if (res == SZ_OK) res = MakePackReader(db, folder, 1, &rc);
+      if (res != SZ_OK) return res;
+      if (unpack[0] + unpack[1] + unpack[2] != size_) return SZ_ERROR_DATA;
       return CreateBcj2Source(alloc_, std::move(main), std::move(call),
                               std::move(jump), std::move(rc), size_, &source_);
     }
@@ -164,10 +157,8 @@ SRes FolderStream::OpenStreamed(const CSzArEx* db, UInt32 folder,
 }
 
 SRes FolderStream::OpenWhole(const CSzArEx* db, UInt32 folder) {
-  if (size_ > SIZE_MAX)
-    return SZ_ERROR_MEM;
-  if (!block_.Allocate(static_cast<size_t>(size_)))
-    return SZ_ERROR_MEM;
+  if (size_ > SIZE_MAX) return SZ_ERROR_MEM;
+  if (!block_.Allocate(static_cast<size_t>(size_))) return SZ_ERROR_MEM;
   // The decoder library checks the block's CRC itself here.
   has_crc_ = false;
   return SzAr_DecodeFolder(&db->db, folder, look_, db->dataPos, block_.data(),
@@ -177,8 +168,7 @@ SRes FolderStream::OpenWhole(const CSzArEx* db, UInt32 folder) {
 SRes FolderStream::Read(Byte* buf, size_t* size) {
   size_t want = *size;
   *size = 0;
-  if (!open_)
-    return SZ_ERROR_FAIL;
+  if (!open_) return SZ_ERROR_FAIL;
   if (!source_) {
     size_t n = static_cast<size_t>(std::min<UInt64>(want, size_ - position_));
     std::memcpy(buf, block_.data() + position_, n);
@@ -188,11 +178,9 @@ SRes FolderStream::Read(Byte* buf, size_t* size) {
   }
   size_t n = want;
   SRes res = source_->Read(buf, &n);
-  if (res != SZ_OK)
-    return res;
+  if (res != SZ_OK) return res;
   // The chain may not give more than the block's size.
-  if (n > size_ - position_)
-    return SZ_ERROR_DATA;
+  if (n > size_ - position_) return SZ_ERROR_DATA;
   crc_ = CrcUpdate(crc_, buf, n);
   position_ += n;
   *size = n;
@@ -204,10 +192,8 @@ SRes FolderStream::Skip(UInt64 count) {
   while (count > 0) {
     size_t n = static_cast<size_t>(std::min<UInt64>(sizeof(scratch), count));
     SRes res = Read(scratch, &n);
-    if (res != SZ_OK)
-      return res;
-    if (n == 0)
-      return SZ_ERROR_DATA;
+    if (res != SZ_OK) return res;
+    if (n == 0) return SZ_ERROR_DATA;
     count -= n;
   }
   return SZ_OK;
@@ -218,15 +204,11 @@ SRes FolderStream::Finish() {
   for (;;) {
     size_t n = sizeof(scratch);
     SRes res = Read(scratch, &n);
-    if (res != SZ_OK)
-      return res;
-    if (n == 0)
-      break;
+    if (res != SZ_OK) return res;
+    if (n == 0) break;
   }
-  if (position_ != size_)
-    return SZ_ERROR_DATA;
-  if (has_crc_ && CRC_GET_DIGEST(crc_) != expected_crc_)
-    return SZ_ERROR_CRC;
+  if (position_ != size_) return SZ_ERROR_DATA;
+  if (has_crc_ && CRC_GET_DIGEST(crc_) != expected_crc_) return SZ_ERROR_CRC;
   return SZ_OK;
 }
 

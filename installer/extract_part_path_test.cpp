@@ -15,8 +15,7 @@ std::wstring FolderOf(const std::wstring& path) {
 
 std::string Narrow(const std::wstring& text) {
   std::string out;
-  for (wchar_t c : text)
-    out += c < 0x80 ? static_cast<char>(c) : '?';
+  for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
   return out;
 }
 
@@ -31,17 +30,18 @@ TEST(PartPathTest, NeverLongerThanTheTargetAndAlwaysDistinct) {
       const std::wstring folder =
           name_length == length - 3
               ? L"C:\\"
-              : L"C:\\Qiv\\" + std::wstring(length - 8 - name_length, L'd') + L"\\";
+              : L"C:\\Qiv\\" + std::wstring(length - 8 - name_length, L'd') +
+                    L"\\";
       std::wstring name(name_length, L'n');
-      if (name_length > 4)
-        name.replace(name_length - 4, 4, L".dll");
+      if (name_length > 4) name.replace(name_length - 4, 4, L".dll");
       const std::wstring target = folder + name;
       ASSERT_EQ(length, target.size());
       std::set<std::wstring> seen;
       for (unsigned attempt = 0; attempt < kPartPathAttempts; ++attempt) {
         const std::wstring part = PartPathFor(target, attempt);
-        SCOPED_TRACE(testing::Message() << "length " << length << ", name "
-                                        << name_length << ", attempt " << attempt);
+        SCOPED_TRACE(testing::Message()
+                     << "length " << length << ", name " << name_length
+                     << ", attempt " << attempt);
         ASSERT_FALSE(part.empty());
         EXPECT_LE(part.size(), target.size());
         EXPECT_EQ(folder, FolderOf(part));

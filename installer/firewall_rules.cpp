@@ -50,9 +50,9 @@ std::vector<FirewallRuleResult> AllowThroughFirewall(
   ReadHypervisorInstallDir(&hypervisor_dir);
   std::vector<FirewallRuleResult> results;
   const auto list = InstallFirewallRules(emulator, hypervisor_dir);
-  QIV_DLOG(
-      "Net Wall:%s",
-      util::WideToAnsi(list.size() > 1 ? list[1].second : hypervisor_dir).c_str());
+  QIV_DLOG("Net Wall:%s",
+           util::WideToAnsi(list.size() > 1 ? list[1].second : hypervisor_dir)
+               .c_str());
   for (const auto& rule : list) {
     results.push_back(rules != nullptr
                           ? AddFirewallRuleTo(rules, rule.first, rule.second)

@@ -50,7 +50,8 @@ class FakeFirewall : public FirewallRules {
     return false;
   }
   bool Add(const std::wstring& name, const std::wstring& program) override {
-    calls.push_back("add " + util::WideToUtf8(name) + "=" + util::WideToUtf8(program));
+    calls.push_back("add " + util::WideToUtf8(name) + "=" +
+                    util::WideToUtf8(program));
     if (add_succeeds) rules.emplace_back(name, program);
     return add_succeeds;
   }
@@ -133,7 +134,7 @@ TEST(FirewallRuleTest, RulesOfAnInstallation) {
 TEST(FirewallRuleTest, AllowThroughFirewallTwiceLeavesOneRulePerName) {
   installer_test::SavedHypervisorInstallDir saved;
   ASSERT_TRUE(util::RegWriteString(HKEY_LOCAL_MACHINE, kHypervisorKey,
-                             kHypervisorValue, L"C:\\Kalmor VM\\"));
+                                   kHypervisorValue, L"C:\\Kalmor VM\\"));
   FakeFirewall firewall;
   for (int run = 0; run < 2; ++run) {
     const auto results =

@@ -10,8 +10,8 @@
 #include "installer/install_registry.h"
 #include "installer/util/registry_util.h"
 #include "installer/util/string_conv.h"
-#include "testing/test_folder.h"
 #include "testing/install_steps_support.h"
+#include "testing/test_folder.h"
 
 namespace installer {
 namespace {

@@ -57,12 +57,12 @@ size_t WriteInstallRegistry(const InstallLayout& layout,
 
 bool WriteAutostartEntry(const std::wstring& emulator) {
   return util::RegWriteString(HKEY_CURRENT_USER, kAutostartKey, kAutostartValue,
-                        emulator);
+                              emulator);
 }
 
 bool ReadHypervisorInstallDir(std::wstring* folder) {
-  return util::RegReadString(HKEY_LOCAL_MACHINE, kHypervisorKey, kHypervisorValue,
-                       folder);
+  return util::RegReadString(HKEY_LOCAL_MACHINE, kHypervisorKey,
+                             kHypervisorValue, folder);
 }
 
 }  // namespace installer

@@ -10,8 +10,8 @@
 #include "installer/util/registry_util.h"
 #include "installer/util/security_util.h"
 #include "installer/util/string_conv.h"
-#include "testing/test_folder.h"
 #include "testing/install_steps_support.h"
+#include "testing/test_folder.h"
 
 namespace installer {
 namespace {
@@ -82,7 +82,7 @@ class InstallStepRunnerTest : public testing::Test {
       util::CreateParentFolders(path.c_str());
     }
     ASSERT_TRUE(util::RegWriteString(HKEY_LOCAL_MACHINE, kHypervisorKey,
-                               kHypervisorValue, L"C:\\Kalmor VM\\"));
+                                     kHypervisorValue, L"C:\\Kalmor VM\\"));
     Clean();
   }
   void TearDown() override { Clean(); }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "installer/util/string_conv.h"
-#include "testing/test_folder.h"
 #include "testing/install_steps_support.h"
+#include "testing/test_folder.h"
 
 namespace installer {
 namespace {

@@ -1,7 +1,7 @@
 #include "installer/opengl_probe.h"
 
-#include <process.h>
 #include <windows.h>
+#include <process.h>
 
 #include <cstdarg>
 #include <cstdio>

@@ -18,13 +18,15 @@ ShortcutFolders ResolveShortcutFolders(
     const std::wstring& program_folder_name) {
   ShortcutFolders folders;
   folders.desktop = util::GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY, false);
-  const std::wstring start_menu = util::GetSpecialFolderPath(CSIDL_STARTMENU, false);
+  const std::wstring start_menu =
+      util::GetSpecialFolderPath(CSIDL_STARTMENU, false);
   if (!start_menu.empty()) {
     folders.start_menu = start_menu + program_folder_name;
     if (!PathIsDirectoryW(folders.start_menu.c_str()))
       util::CreateDirectoryIfMissing(folders.start_menu.c_str());
   }
-  const std::wstring app_data = util::GetSpecialFolderPath(CSIDL_APPDATA, false);
+  const std::wstring app_data =
+      util::GetSpecialFolderPath(CSIDL_APPDATA, false);
   if (!app_data.empty()) folders.taskbar = app_data + kTaskbarPinFolder;
   return folders;
 }

@@ -9,8 +9,8 @@
 
 #include "installer/util/file_util.h"
 #include "installer/util/string_conv.h"
-#include "testing/test_folder.h"
 #include "testing/install_steps_support.h"
+#include "testing/test_folder.h"
 
 namespace installer {
 namespace {
@@ -163,7 +163,8 @@ TEST_F(ShortcutMakerTest, ShellPinDeletesTheLink) {
 TEST(ShortcutFoldersTest, UserFoldersAndStartMenuFolderMade) {
   const std::wstring name =
       L"\\qiv_test_menu_" + std::to_wstring(GetCurrentProcessId());
-  const std::wstring start_menu = util::GetSpecialFolderPath(CSIDL_STARTMENU, false);
+  const std::wstring start_menu =
+      util::GetSpecialFolderPath(CSIDL_STARTMENU, false);
   ASSERT_FALSE(start_menu.empty());
   util::DeleteFolderTree(start_menu + name);
   const ShortcutFolders folders = ResolveShortcutFolders(name);

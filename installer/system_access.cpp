@@ -31,7 +31,9 @@ class RealAccess : public SystemAccess {
     return util::ReadFreeDiskMb(path, &mebibytes) ? mebibytes : 0;
   }
 
-  bool QueryWow64(bool* wow64) override { return util::QueryWow64Process(wow64); }
+  bool QueryWow64(bool* wow64) override {
+    return util::QueryWow64Process(wow64);
+  }
 
   bool ReadRegistryString(HKEY root, const std::wstring& subkey,
                           const std::wstring& name,

@@ -5,20 +5,20 @@
 // This program runs in a wine prefix of its own (see installer/CMakeLists):
 // the processes it starts and ends and the registry keys it writes meet no
 // other test's.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "installer/util/file_util.h"
 #include "installer/emulator_processes.h"
 #include "installer/fat32_check.h"
 #include "installer/opengl_probe.h"
 #include "installer/previous_install.h"
 #include "installer/system_access.h"
+#include "installer/util/file_util.h"
 #include "installer/util/glut_library.h"
 #include "installer/util/registry_util.h"
 #include "installer/util/string_conv.h"
@@ -243,13 +243,13 @@ TEST(PreviousInstallWineTest, RegisteredFolder) {
   EXPECT_EQ(L"", found.path);
 
   ASSERT_TRUE(util::RegWriteString(HKEY_LOCAL_MACHINE, SetupInfoKey(wow64),
-                             L"InstallPath", folder.path()));
+                                   L"InstallPath", folder.path()));
   ASSERT_TRUE(DetectPreviousInstall(RealSystemAccess(), &found, &failure));
   EXPECT_EQ(folder.path(), found.path);
   EXPECT_EQ(wow64, found.is_64bit_os);
 
   ASSERT_TRUE(util::RegWriteString(HKEY_LOCAL_MACHINE, SetupInfoKey(wow64),
-                             L"InstallPath", folder.Child(L"gone")));
+                                   L"InstallPath", folder.Child(L"gone")));
   ASSERT_TRUE(DetectPreviousInstall(RealSystemAccess(), &found, &failure));
   EXPECT_EQ(L"", found.path);
 }
@@ -261,10 +261,10 @@ TEST(BackupPackWineTest, DeletesKeptPack) {
   ASSERT_TRUE(WriteTestFile(pack, "7z pack"));
   EXPECT_FALSE(DeleteStaleBackupPack(RealSystemAccess()));
 
-  ASSERT_TRUE(
-      util::RegWriteString(HKEY_CLASSES_ROOT, L"RegNodMore.01lx", L"backup", pack));
   ASSERT_TRUE(util::RegWriteString(HKEY_CLASSES_ROOT, L"RegNodMore.01lx",
-                             L"backupsize", L"7"));
+                                   L"backup", pack));
+  ASSERT_TRUE(util::RegWriteString(HKEY_CLASSES_ROOT, L"RegNodMore.01lx",
+                                   L"backupsize", L"7"));
   std::wstring path, size;
   ASSERT_TRUE(ReadBackupPackInfo(RealSystemAccess(), &path, &size));
   EXPECT_EQ(pack, path);
@@ -272,8 +272,8 @@ TEST(BackupPackWineTest, DeletesKeptPack) {
   EXPECT_TRUE(DeleteStaleBackupPack(RealSystemAccess()));
   EXPECT_FALSE(util::PathExists(pack));
   // A registered folder is not a pack: nothing is deleted.
-  ASSERT_TRUE(util::RegWriteString(HKEY_CLASSES_ROOT, L"RegNodMore.01lx", L"backup",
-                             folder.path()));
+  ASSERT_TRUE(util::RegWriteString(HKEY_CLASSES_ROOT, L"RegNodMore.01lx",
+                                   L"backup", folder.path()));
   EXPECT_FALSE(DeleteStaleBackupPack(RealSystemAccess()));
   EXPECT_TRUE(util::PathExists(folder.path()));
 }

@@ -4,8 +4,7 @@ namespace net {
 
 CBreakPointFetch::CBreakPointFetch(const std::string& url,
                                    const std::wstring& file, DWORD begin,
-                                   DWORD end,
-                                   BreakPointFetchDelegate* delegate)
+                                   DWORD end, BreakPointFetchDelegate* delegate)
     : RangeFetchAdapter(url, file, begin, end), delegate_(delegate) {}
 
 void CBreakPointFetch::FetchComplete(URLFetcher* source) {

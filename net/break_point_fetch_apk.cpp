@@ -10,7 +10,8 @@ CBreakPointFetchApk::CBreakPointFetchApk(const std::string& url,
 
 void CBreakPointFetchApk::FetchComplete(URLFetcher* source) {
   FetchResultInfo info = ResultOf(source);
-  if (delegate_) delegate_->OnApkFetchComplete(source->succeeded(), &info, this);
+  if (delegate_)
+    delegate_->OnApkFetchComplete(source->succeeded(), &info, this);
 }
 
 void CBreakPointFetchApk::FetchProgress(URLFetcher* /*source*/,

@@ -72,8 +72,7 @@ class Controller : public FetchURLDelegate,
 class FetchAdaptersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server_.available())
-        << "run under testing/with_http_server.sh";
+    ASSERT_TRUE(server_.available()) << "run under testing/with_http_server.sh";
   }
 
   bool Run(URLFetcher* fetcher) {
@@ -127,7 +126,8 @@ TEST_F(FetchAdaptersTest, ReportsPassOnlyWhetherTheyWentThrough) {
   ASSERT_TRUE(Run(report.fetcher.get()));
   EXPECT_TRUE(controller_.last_ok);
 
-  CUpLoadErrorByGet error_report(server_.Url("/api/diagnose?e=2"), &controller_);
+  CUpLoadErrorByGet error_report(server_.Url("/api/diagnose?e=2"),
+                                 &controller_);
   ASSERT_TRUE(Run(error_report.fetcher.get()));
   EXPECT_TRUE(controller_.last_ok);
 
@@ -136,7 +136,8 @@ TEST_F(FetchAdaptersTest, ReportsPassOnlyWhetherTheyWentThrough) {
   post.fetcher->set_post_port(static_cast<INTERNET_PORT>(server_.port()));
   ASSERT_TRUE(Run(post.fetcher.get()));
   EXPECT_TRUE(controller_.last_ok);
-  EXPECT_EQ(server_.CountRequests("POST /log range=- status=200 body=a%3Db"), 1);
+  EXPECT_EQ(server_.CountRequests("POST /log range=- status=200 body=a%3Db"),
+            1);
 }
 
 // A broken range resumes at its first byte not yet written, with its
@@ -169,7 +170,8 @@ TEST_F(FetchAdaptersTest, BrokenRangeResumesWhereItStopped) {
   EXPECT_TRUE(controller_.last_ok);
   EXPECT_EQ(controller_.last_info.length_or_position, 900001u);
   EXPECT_EQ(controller_.last_info.progress_base, 0u);
-  EXPECT_EQ(server_.CountRequests("rc.bin?drop=400000&drops=1 range=bytes=400000-900000 "),
+  EXPECT_EQ(server_.CountRequests(
+                "rc.bin?drop=400000&drops=1 range=bytes=400000-900000 "),
             1);
   EXPECT_EQ(Sha256Hex(ReadFileBytes(target)), Sha256Hex(bytes));
   DeleteFileW(target.c_str());
@@ -201,8 +203,8 @@ TEST_F(FetchAdaptersTest, DestroyedOwnerGetsNoCallback) {
       target, &controller_);
   base::scoped_refptr<URLFetcher> fetcher = download->fetcher;
   fetcher->Start();
-  ASSERT_TRUE(loops_.RunUntil(
-      [&] { return server_.CountRequests("tag=owner") == 1; }));
+  ASSERT_TRUE(
+      loops_.RunUntil([&] { return server_.CountRequests("tag=owner") == 1; }));
   delete download;
 
   ASSERT_TRUE(server_.ReleaseStalls());
@@ -232,11 +234,13 @@ TEST_F(FetchAdaptersTest, ReplacedReportStillReachesTheServer) {
   } reports;
   CUpLoadByGet upload(server_.FileUrl("first.txt", "n=1"), &reports);
   upload.fetcher->Start();
-  upload.ReplaceFetcher(FetchRequest(server_.FileUrl("fast.txt", "n=2"), kPingGet));
+  upload.ReplaceFetcher(
+      FetchRequest(server_.FileUrl("fast.txt", "n=2"), kPingGet));
   upload.fetcher->Start();
   ASSERT_TRUE(loops_.RunUntil([&] { return reports.calls == 1; }));
   EXPECT_TRUE(reports.last_ok);
-  ASSERT_TRUE(loops_.RunUntil([&] { return server_.CountRequests("first.txt?n=1 ") == 1; }));
+  ASSERT_TRUE(loops_.RunUntil(
+      [&] { return server_.CountRequests("first.txt?n=1 ") == 1; }));
   loops_.Flush();
   EXPECT_EQ(reports.calls, 1);
 }

@@ -23,10 +23,10 @@ enum RequestType {
 // status on types 0 and 1, failed read, cancellation).
 enum FetchError {
   kErrorNone = 0,
-  kErrorReserveFailed = 1,   // the file's full size could not be reserved
-  kErrorFileNotOpened = 2,   // the target of a range GET could not be opened
-  kErrorRangeRefused = 3,    // the server does not serve byte ranges
-  kErrorLengthMissing = 4,   // no numeric Content-Length
+  kErrorReserveFailed = 1,  // the file's full size could not be reserved
+  kErrorFileNotOpened = 2,  // the target of a range GET could not be opened
+  kErrorRangeRefused = 3,   // the server does not serve byte ranges
+  kErrorLengthMissing = 4,  // no numeric Content-Length
 };
 
 struct FetchRequest {
@@ -39,7 +39,10 @@ struct FetchRequest {
   // Range GET of [begin, end) into an existing file.
   FetchRequest(const std::string& url, const std::wstring& file, DWORD begin,
                DWORD end)
-      : url(url), file(file), type(kRangeGet), range_begin(begin),
+      : url(url),
+        file(file),
+        type(kRangeGet),
+        range_begin(begin),
         range_end(end) {}
   // Any type without file or range (ping GET, range probe, form POST).
   FetchRequest(const std::string& url, int type)

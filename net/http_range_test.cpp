@@ -42,9 +42,9 @@ TEST(HttpRangeTest, RangeAnswerIsUsableOnlyWithAConsistentTotal) {
       {L"bytes0-0/10003", 0, 1, kNone},
       {L"items 0-0/10003", 0, 1, kNone},
       // The answer is not the range that was asked for.
-      {L"bytes 0-2499/10003", 2500, 2500, kNone},   // another first byte
-      {L"bytes 2500-4999/10003", 2500, 2400, kNone}, // length disagrees
-      {L"bytes 4999-2500/10003", 4999, 1, kNone},    // backwards
+      {L"bytes 0-2499/10003", 2500, 2500, kNone},     // another first byte
+      {L"bytes 2500-4999/10003", 2500, 2400, kNone},  // length disagrees
+      {L"bytes 4999-2500/10003", 4999, 1, kNone},     // backwards
   };
   for (const auto& c : cases) {
     DWORD whole = kNone;

@@ -89,7 +89,8 @@ bool HttpTransfer::Perform() {
 
   // The probe asks for the first byte only; its answer names the size.
   std::string range_header;
-  if (s.type == kRangeGet) range_header = RangeHeader(s.range_begin, s.range_end);
+  if (s.type == kRangeGet)
+    range_header = RangeHeader(s.range_begin, s.range_end);
   if (s.type == kRangeProbe) range_header = RangeHeader(0, 1);
   HINTERNET request =
       OpenUrl(root, range_header.empty() ? nullptr : range_header.c_str());
@@ -140,13 +141,13 @@ HINTERNET HttpTransfer::OpenUrl(HINTERNET root, const char* headers) {
   DWORD flags = INTERNET_FLAG_RELOAD;
   if (s.type != kStringGet) flags |= INTERNET_FLAG_NO_CACHE_WRITE;
   if (handles_->cancelled()) return nullptr;
-  HINTERNET request = InternetOpenUrlA(root, s.url.c_str(), headers,
-                                       headers ? static_cast<DWORD>(-1) : 0,
-                                       flags, 0);
+  HINTERNET request =
+      InternetOpenUrlA(root, s.url.c_str(), headers,
+                       headers ? static_cast<DWORD>(-1) : 0, flags, 0);
   if (!request) {
     s.win32_error = GetLastError();
-    QIV_DLOG("InternetOpenUrlA failed, error_code=%lu url=%s",
-            s.win32_error, s.url.c_str());
+    QIV_DLOG("InternetOpenUrlA failed, error_code=%lu url=%s", s.win32_error,
+             s.url.c_str());
     return nullptr;
   }
   return handles_->Adopt(request) ? request : nullptr;
@@ -167,7 +168,8 @@ bool HttpTransfer::StatusIs(HINTERNET request, const wchar_t* expected) {
 bool HttpTransfer::ContentLength(HINTERNET request, DWORD* length) {
   DWORD value = kNoLength;
   DWORD size = sizeof(value);
-  if (!HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+  if (!HttpQueryInfoW(request,
+                      HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
                       &value, &size, nullptr) ||
       value == kNoLength) {
     return false;
@@ -187,8 +189,8 @@ bool HttpTransfer::RangeAnswerUsable(HINTERNET request, DWORD request_begin,
   if (ParseRangeAnswer(range, request_begin, length, whole_size)) return true;
   // Without a whole size the ranges cannot be placed in the file: the
   // server counts as not serving them.
-  QIV_DLOG("unusable Content-Range \"%ls\" for a range from %lu",
-           range, static_cast<unsigned long>(request_begin));
+  QIV_DLOG("unusable Content-Range \"%ls\" for a range from %lu", range,
+           static_cast<unsigned long>(request_begin));
   state_->error_code = kErrorRangeRefused;
   state_->ranges_allowed = false;
   return false;
@@ -358,25 +360,25 @@ bool HttpTransfer::RangeProbe(HINTERNET request) {
 bool HttpTransfer::FormPost(HINTERNET root) {
   FetchState& s = *state_;
   if (handles_->cancelled()) return false;
-  HINTERNET connection = InternetConnectW(
-      root, s.post_server.c_str(), s.post_port, L"", L"anonymous",
-      INTERNET_SERVICE_HTTP, 0, 0);
+  HINTERNET connection =
+      InternetConnectW(root, s.post_server.c_str(), s.post_port, L"",
+                       L"anonymous", INTERNET_SERVICE_HTTP, 0, 0);
   if (!connection) {
     s.win32_error = GetLastError();
     return false;
   }
   if (!handles_->Adopt(connection)) return false;
   HINTERNET request = HttpOpenRequestW(
-      connection, L"POST", s.post_object.c_str(), L"HTTP/1.0", nullptr,
-      nullptr, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
+      connection, L"POST", s.post_object.c_str(), L"HTTP/1.0", nullptr, nullptr,
+      INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
   if (!request) {
     s.win32_error = GetLastError();
     return false;
   }
   if (!handles_->Adopt(request) || handles_->cancelled()) return false;
-  const BOOL sent = HttpSendRequestA(
-      request, nullptr, 0, const_cast<char*>(s.post_body.data()),
-      static_cast<DWORD>(s.post_body.size()));
+  const BOOL sent = HttpSendRequestA(request, nullptr, 0,
+                                     const_cast<char*>(s.post_body.data()),
+                                     static_cast<DWORD>(s.post_body.size()));
   if (!sent) s.win32_error = GetLastError();
   return sent != 0;
 }

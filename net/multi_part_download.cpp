@@ -89,9 +89,8 @@ void MultiPartDownload::OnBreakPointFetchProgress(float /*fraction*/) {
   if (closing_) return;
   if (!report_counter_.TakeReport()) return;
   overallProgress_ = overallProgress();
-  delegate_->OnMultiPartProgress(overallProgress_,
-                                 static_cast<double>(size_) * overallProgress_,
-                                 size_);
+  delegate_->OnMultiPartProgress(
+      overallProgress_, static_cast<double>(size_) * overallProgress_, size_);
 }
 
 void MultiPartDownload::OnBreakPointFetchComplete(bool ok,
@@ -122,10 +121,9 @@ void MultiPartDownload::OnPartFailed(FetchResultInfo* info,
 
   const DWORD delay_ms = PartRetryDelayMs(NextRandom());
   g_ui_loop->PostDelayedTask(
-      fastdelegate::Bind(weak_factory_.GetWeakPtr(),
-                         &MultiPartDownload::RetryBreakPointFetch, part,
-                         info->length_or_position, info->range_end,
-                         info->progress_base),
+      fastdelegate::Bind(
+          weak_factory_.GetWeakPtr(), &MultiPartDownload::RetryBreakPointFetch,
+          part, info->length_or_position, info->range_end, info->progress_base),
       static_cast<int64_t>(delay_ms) * 1000);
 
   if (slow_check_.armed()) {

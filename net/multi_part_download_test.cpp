@@ -48,8 +48,7 @@ class Owner : public MultiPartDownload::Delegate {
 class MultiPartDownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server_.available())
-        << "run under testing/with_http_server.sh";
+    ASSERT_TRUE(server_.available()) << "run under testing/with_http_server.sh";
   }
 
   TestLoops loops_;
@@ -130,7 +129,8 @@ void SetFlag(bool* flag) { *flag = true; }
 
 // The user quits while a broken part waits for its retry: the retry does
 // nothing, and no further request reaches the server.
-TEST_F(MultiPartDownloadTest, CancelWhileAPartWaitsForItsRetrySendsNothingMore) {
+TEST_F(MultiPartDownloadTest,
+       CancelWhileAPartWaitsForItsRetrySendsNothingMore) {
   const DWORD size = 400000;
   ASSERT_TRUE(server_.PutFile("pack3.bin", MakeBytes(size, 13)));
   const std::wstring target = TempPath(L"pack3.bin");
@@ -170,8 +170,9 @@ TEST_F(MultiPartDownloadTest, DestroyedMidTransferCallsNothing) {
   std::vector<base::scoped_refptr<URLFetcher>> fetchers;
   {
     MultiPartDownload download(&owner_);
-    download.Begin(server_.FileUrl("pack2.bin", "stall=60&stall_after=1000&tag=gone"),
-                   target, size);
+    download.Begin(
+        server_.FileUrl("pack2.bin", "stall=60&stall_after=1000&tag=gone"),
+        target, size);
     ASSERT_TRUE(loops_.RunUntil(
         [&] { return server_.CountRequests("tag=gone") == kPartCount; }));
     for (int k = 0; k < kPartCount; ++k)

@@ -41,7 +41,7 @@ TEST(MultiPartRulesTest, SplitGivesThePartsAndPartThreeTheRemainder) {
 TEST(MultiPartRulesTest, ProgressSharesAddUpToTheWhole) {
   struct Case {
     DWORD size;
-    double done[kPartCount];  // fraction of each part written
+    double done[kPartCount];       // fraction of each part written
     DWORD resumed_at[kPartCount];  // bytes into the part of the last request
   };
   const Case cases[] = {
@@ -131,8 +131,8 @@ TEST(MultiPartRulesTest, PartRetryDelayStaysBetweenHalfAndTwoSeconds) {
   const struct {
     uint32_t random;
     DWORD delay_ms;
-  } cases[] = {{0, 500},     {499, 999},  {500, 500},         {1999, 1999},
-               {2000, 500},  {2600, 600}, {0xFFFFFFFFu, 1295}};
+  } cases[] = {{0, 500},    {499, 999},  {500, 500},         {1999, 1999},
+               {2000, 500}, {2600, 600}, {0xFFFFFFFFu, 1295}};
   for (const auto& c : cases) EXPECT_EQ(PartRetryDelayMs(c.random), c.delay_ms);
   uint32_t x = 12345;
   for (int i = 0; i < 100000; ++i) {

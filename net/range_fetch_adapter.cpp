@@ -17,9 +17,8 @@ void RangeFetchAdapter::StartRange(const std::string& url,
   fetcher->Start();
 }
 
-void RangeFetchAdapter::Resume(const std::string& url,
-                               const std::wstring& file, DWORD begin,
-                               DWORD end, DWORD progress_base) {
+void RangeFetchAdapter::Resume(const std::string& url, const std::wstring& file,
+                               DWORD begin, DWORD end, DWORD progress_base) {
   ReplaceFetcher(FetchRequest(url, file, begin, end));
   fetcher->set_progress_base(progress_base);
   fetcher->Start();

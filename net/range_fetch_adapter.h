@@ -23,8 +23,8 @@ class RangeFetchAdapter : public FetchAdapter {
  public:
   // Sets the range and progress base of the existing fetcher and starts it:
   // the first transfer of a range.
-  void StartRange(const std::string& url, const std::wstring& file,
-                  DWORD begin, DWORD end, DWORD progress_base);
+  void StartRange(const std::string& url, const std::wstring& file, DWORD begin,
+                  DWORD end, DWORD progress_base);
 
   // Detaches the old fetcher and starts a new one for [begin, end) with
   // `progress_base`.

@@ -19,10 +19,9 @@ void SingleRangeRetry::PostRcPackRetry(CBreakPointFetchRcPack* fetch,
                                        const FetchResultInfo& info) {
   if (closing_) return;
   g_ui_loop->PostDelayedTask(
-      fastdelegate::Bind(weak_factory_.GetWeakPtr(),
-                         &SingleRangeRetry::RetryRcPackFetch, fetch,
-                         info.length_or_position, info.range_end,
-                         info.progress_base),
+      fastdelegate::Bind(
+          weak_factory_.GetWeakPtr(), &SingleRangeRetry::RetryRcPackFetch,
+          fetch, info.length_or_position, info.range_end, info.progress_base),
       kSingleRangeRetryDelayUs);
 }
 
@@ -31,10 +30,9 @@ void SingleRangeRetry::PostApkRetry(CBreakPointFetchApk* fetch,
   if (closing_) return;
   QIV_DLOG("the %d apk download failed，now retry", index);
   g_ui_loop->PostDelayedTask(
-      fastdelegate::Bind(weak_factory_.GetWeakPtr(),
-                         &SingleRangeRetry::RetryApkFetch, fetch,
-                         info.length_or_position, info.range_end,
-                         info.progress_base, index),
+      fastdelegate::Bind(
+          weak_factory_.GetWeakPtr(), &SingleRangeRetry::RetryApkFetch, fetch,
+          info.length_or_position, info.range_end, info.progress_base, index),
       kSingleRangeRetryDelayUs);
 }
 

@@ -50,9 +50,9 @@ class Owner : public BreakFetchRcPackDelegate, public BreakFetchApkDelegate {
 
  private:
   void Note(bool ok, const std::string& kind, const FetchResultInfo* info) {
-    events.push_back(kind + (ok ? " ok" : " failed at " +
-                                              std::to_string(
-                                                  info->length_or_position)));
+    events.push_back(
+        kind + (ok ? " ok"
+                   : " failed at " + std::to_string(info->length_or_position)));
     times.push_back(base::NowMicroseconds());
   }
 
@@ -64,16 +64,14 @@ void SetFlag(bool* flag) { *flag = true; }
 class SingleRangeRetryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server_.available())
-        << "run under testing/with_http_server.sh";
+    ASSERT_TRUE(server_.available()) << "run under testing/with_http_server.sh";
   }
 
   // Runs the UI loop until a task posted now with `delay_us` has run: every
   // task due earlier (a pending retry) has run by then.
   bool RunFor(int64_t delay_us) {
     bool passed = false;
-    g_ui_loop->PostDelayedTask(fastdelegate::Bind(&SetFlag, &passed),
-                               delay_us);
+    g_ui_loop->PostDelayedTask(fastdelegate::Bind(&SetFlag, &passed), delay_us);
     return loops_.RunUntil([&] { return passed; });
   }
 
@@ -105,8 +103,9 @@ TEST_F(SingleRangeRetryTest, BrokenRangesResumeAfterASecondUntilComplete) {
   for (size_t i = 1; i < owner_.times.size(); ++i)
     EXPECT_GE(owner_.times[i] - owner_.times[i - 1], kSingleRangeRetryDelayUs);
   EXPECT_EQ(Sha256Hex(ReadFileBytes(rc_file)), Sha256Hex(rc_bytes));
-  for (const char* range : {"range=bytes=0-900000 ", "range=bytes=400000-900000 ",
-                            "range=bytes=800000-900000 "})
+  for (const char* range :
+       {"range=bytes=0-900000 ", "range=bytes=400000-900000 ",
+        "range=bytes=800000-900000 "})
     EXPECT_EQ(server_.CountRequests(std::string("rc.zip?drop=400000&drops=2 ") +
                                     range),
               1)
@@ -143,8 +142,8 @@ TEST_F(SingleRangeRetryTest, ClosingWhileARetryWaitsSendsNoFurtherRequest) {
   ASSERT_TRUE(ReserveFile(apk_file, 600000));
   CBreakPointFetchRcPack rc(std::string(), std::wstring(), 0, 0, &owner_);
   CBreakPointFetchApk apk(std::string(), std::wstring(), 0, 0, &owner_);
-  rc.StartRange(server_.FileUrl("rc2.zip", "drop=1000&tag=closing"), rc_file,
-                0, 600000, 0);
+  rc.StartRange(server_.FileUrl("rc2.zip", "drop=1000&tag=closing"), rc_file, 0,
+                600000, 0);
   apk.StartRange(server_.FileUrl("rc2.zip", "drop=2000&tag=closing"), apk_file,
                  0, 600000, 0);
   ASSERT_TRUE(loops_.RunUntil([&] { return owner_.events.size() == 2; }));

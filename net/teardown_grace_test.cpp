@@ -33,8 +33,7 @@ TEST(TeardownGraceTest, OnlyReportsStillRunningGetTheRestOfTheSharedDeadline) {
       {kRangeProbe, false, began, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TeardownGraceMs(c.type, c.cancelled, began, c.now_us),
-              c.grace_ms)
+    EXPECT_EQ(TeardownGraceMs(c.type, c.cancelled, began, c.now_us), c.grace_ms)
         << "type " << c.type << " cancelled " << c.cancelled << " at "
         << c.now_us - began;
   }

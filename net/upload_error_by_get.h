@@ -11,8 +11,9 @@
 namespace net {
 
 class CUpLoadErrorByGet
-    : public UploadAdapter<UpLoadErrorByGetDelegate,
-                           &UpLoadErrorByGetDelegate::OnUpLoadErrorByGetComplete> {
+    : public UploadAdapter<
+          UpLoadErrorByGetDelegate,
+          &UpLoadErrorByGetDelegate::OnUpLoadErrorByGetComplete> {
  public:
   CUpLoadErrorByGet(const std::string& url, UpLoadErrorByGetDelegate* delegate)
       : UploadAdapter(url, kPingGet, delegate) {}

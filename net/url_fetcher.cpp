@@ -19,8 +19,8 @@ URLFetcher::URLFetcher(const FetchRequest& request,
   ZeroMemory(&io_context_, sizeof(io_context_));
   io_context_.fetcher = this;
   if (g_io_loop && g_io_loop->pump()) {
-    completion_port_ =
-        static_cast<base::MessagePumpWin*>(g_io_loop->pump())->GetCompletionPort();
+    completion_port_ = static_cast<base::MessagePumpWin*>(g_io_loop->pump())
+                           ->GetCompletionPort();
   }
 }
 
@@ -35,7 +35,8 @@ void URLFetcher::Start() {
     // No "io_thread" (shutdown): the run fails like a refused work item.
     state_.succeeded = false;
     if (g_ui_loop)
-      g_ui_loop->PostTask(fastdelegate::Bind(this, &URLFetcher::DispatchComplete));
+      g_ui_loop->PostTask(
+          fastdelegate::Bind(this, &URLFetcher::DispatchComplete));
     return;
   }
   g_io_loop->PostTask(fastdelegate::Bind(this, &URLFetcher::StartOnIOThread));
@@ -107,7 +108,8 @@ void URLFetcher::OnCompletion(void* /*context*/, DWORD /*bytes_transferred*/,
     observing_io_loop_ = false;
   }
   if (delegate_ && g_ui_loop)
-    g_ui_loop->PostTask(fastdelegate::Bind(this, &URLFetcher::DispatchComplete));
+    g_ui_loop->PostTask(
+        fastdelegate::Bind(this, &URLFetcher::DispatchComplete));
   Release();
 }
 
@@ -118,16 +120,17 @@ void URLFetcher::WillDestroyCurrentMessageLoop() {
   // handles unblocks the worker). Then wait for the worker and deliver the
   // result without the IO thread.
   observing_io_loop_ = false;
-  const DWORD grace_ms = TeardownGraceMs(
-      state_.type, handles_.cancelled(),
-      base::MessageLoop::current()->destruction_time(),
-      base::NowMicroseconds());
+  const DWORD grace_ms =
+      TeardownGraceMs(state_.type, handles_.cancelled(),
+                      base::MessageLoop::current()->destruction_time(),
+                      base::NowMicroseconds());
   if (WaitForSingleObject(done_event_.get(), grace_ms) != WAIT_OBJECT_0) {
     handles_.Cancel();
     WaitForSingleObject(done_event_.get(), INFINITE);
   }
   if (delegate_ && g_ui_loop)
-    g_ui_loop->PostTask(fastdelegate::Bind(this, &URLFetcher::DispatchComplete));
+    g_ui_loop->PostTask(
+        fastdelegate::Bind(this, &URLFetcher::DispatchComplete));
   Release();
 }
 

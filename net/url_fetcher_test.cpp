@@ -40,8 +40,7 @@ const HttpTransfer::Timeouts kShortTimeouts = {3000, 3000, 3000, 1};
 class URLFetcherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server_.available())
-        << "run under testing/with_http_server.sh";
+    ASSERT_TRUE(server_.available()) << "run under testing/with_http_server.sh";
     HttpTransfer::SetTimeoutsForTesting(&kShortTimeouts);
   }
   void TearDown() override { HttpTransfer::SetTimeoutsForTesting(nullptr); }
@@ -50,8 +49,7 @@ class URLFetcherTest : public ::testing::Test {
   bool RunFetch(URLFetcher* fetcher, Recorder* recorder) {
     const int before = recorder->completions;
     fetcher->Start();
-    return loops_.RunUntil(
-        [&] { return recorder->completions > before; });
+    return loops_.RunUntil([&] { return recorder->completions > before; });
   }
 
   // Waits until only the test holds `fetcher`: its worker and its
@@ -166,8 +164,8 @@ TEST_F(URLFetcherTest, StringGetFailsAnAnswerLongerThanTheCap) {
   for (const auto& c : cases) {
     Recorder recorder;
     base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(
-        FetchRequest(server_.Url("/fill?length=missing&size=" +
-                                 std::to_string(c.size))),
+        FetchRequest(
+            server_.Url("/fill?length=missing&size=" + std::to_string(c.size))),
         &recorder));
     ASSERT_TRUE(RunFetch(fetcher.get(), &recorder)) << c.size;
     EXPECT_EQ(recorder.succeeded, c.succeeded) << c.size;
@@ -247,8 +245,8 @@ TEST_F(RangeGetTest, WritesItsRegionOnly) {
   EXPECT_EQ(written.substr(2500, 2500), bytes_.substr(2500, 2500));
   EXPECT_EQ(written.substr(0, 2500), std::string(2500, '\0'));
   EXPECT_EQ(written.substr(5000), std::string(5003, '\0'));
-  EXPECT_EQ(server_.CountRequests("tag=region range=bytes=2500-4999 status=206"),
-            1);
+  EXPECT_EQ(
+      server_.CountRequests("tag=region range=bytes=2500-4999 status=206"), 1);
 }
 
 TEST_F(RangeGetTest, EmptyRangeSucceedsWithoutARequest) {
@@ -316,8 +314,8 @@ TEST_F(URLFetcherTest, RangeProbeReadsTheLengthOfA206) {
     EXPECT_EQ(fetcher->content_length(), c.length) << c.query;
     EXPECT_EQ(fetcher->error_code(), DWORD{kErrorNone}) << c.query;
   }
-  EXPECT_EQ(server_.CountRequests("/files/probe.bin range=bytes=0-0 status=206"),
-            1);
+  EXPECT_EQ(
+      server_.CountRequests("/files/probe.bin range=bytes=0-0 status=206"), 1);
 }
 
 // A 206 answer without a usable whole size counts as "no ranges", for the
@@ -327,7 +325,7 @@ TEST_F(URLFetcherTest, RangeAnswerWithoutAUsableTotalMeansNoRanges) {
   const std::wstring target = TempPath(L"crange.bin");
   ASSERT_TRUE(ReserveFile(target, 10003));
   const char* const answers[] = {
-      "crange=bytes%200-0%2F*",      // "bytes 0-0/*" (probe)
+      "crange=bytes%200-0%2F*",        // "bytes 0-0/*" (probe)
       "crange=bytes%202500-4999%2F*",  // the same for the range GET
       "crange=missing",
       "crange=nonsense",
@@ -340,7 +338,8 @@ TEST_F(URLFetcherTest, RangeAnswerWithoutAUsableTotalMeansNoRanges) {
       if (type == kRangeGet)
         request = FetchRequest(server_.FileUrl("crange.bin", query), target,
                                2500, 5000);
-      base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(request, &recorder));
+      base::scoped_refptr<URLFetcher> fetcher(
+          new URLFetcher(request, &recorder));
       ASSERT_TRUE(RunFetch(fetcher.get(), &recorder)) << query;
       EXPECT_FALSE(recorder.succeeded) << query << " type " << type;
       EXPECT_EQ(fetcher->error_code(), DWORD{kErrorRangeRefused})
@@ -377,9 +376,10 @@ TEST_F(URLFetcherTest, FormPostSendsTheBody) {
   fetcher->set_post_port(static_cast<INTERNET_PORT>(server_.port()));
   ASSERT_TRUE(RunFetch(fetcher.get(), &recorder));
   EXPECT_TRUE(recorder.succeeded);
-  EXPECT_EQ(server_.CountRequests("POST /api/token/file/v1_0/log range=- "
-                                  "status=200 body=uid%3D7%26msg%3Dslow%20download"),
-            1);
+  EXPECT_EQ(
+      server_.CountRequests("POST /api/token/file/v1_0/log range=- "
+                            "status=200 body=uid%3D7%26msg%3Dslow%20download"),
+      1);
 }
 
 // The owner gives the fetcher up while the worker is blocked in a read: the
@@ -389,8 +389,9 @@ TEST_F(URLFetcherTest, DetachedFetcherNeverCallsBack) {
   const std::wstring target = TempPath(L"stall.bin");
   Recorder recorder;
   base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(
-      FetchRequest(server_.FileUrl("stall.bin", "stall=60&stall_after=1000&tag=detach"),
-                   target),
+      FetchRequest(
+          server_.FileUrl("stall.bin", "stall=60&stall_after=1000&tag=detach"),
+          target),
       &recorder));
   fetcher->Start();
   ASSERT_TRUE(loops_.RunUntil(
@@ -417,8 +418,9 @@ TEST_F(URLFetcherTest, IoLoopDestroyedMidTransferStillReportsOnce) {
   const std::wstring target = TempPath(L"stall2.bin");
   Recorder recorder;
   base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(
-      FetchRequest(server_.FileUrl("stall2.bin", "stall=2&stall_after=1000&tag=ioquit"),
-                   target),
+      FetchRequest(
+          server_.FileUrl("stall2.bin", "stall=2&stall_after=1000&tag=ioquit"),
+          target),
       &recorder));
   fetcher->Start();
   ASSERT_TRUE(loops_.RunUntil(
@@ -455,8 +457,8 @@ TEST_F(URLFetcherTest, IoLoopTeardownLetsStartedReportsFinish) {
     EXPECT_FALSE(fetcher->cancelled()) << fetcher->request_type();
   }
   EXPECT_EQ(server_.CountRequests("tag=grace-ping range=- status=200"), 1);
-  EXPECT_EQ(server_.CountRequests("tag=grace-post range=- status=200 body=a%3Db"),
-            1);
+  EXPECT_EQ(
+      server_.CountRequests("tag=grace-post range=- status=200 body=a%3Db"), 1);
   ASSERT_TRUE(loops_.RunUntil([&] {
     return ping_recorder.completions > 0 && post_recorder.completions > 0;
   }));
@@ -476,8 +478,8 @@ TEST_F(URLFetcherTest, IoLoopTeardownCutsAnUnansweredReportOff) {
       FetchRequest(server_.Url("/text?body=ok&delay=8&tag=mute"), kPingGet),
       &recorder));
   fetcher->Start();
-  ASSERT_TRUE(loops_.RunUntil(
-      [&] { return server_.CountRequests("tag=mute") == 1; }));
+  ASSERT_TRUE(
+      loops_.RunUntil([&] { return server_.CountRequests("tag=mute") == 1; }));
   loops_.StopIoThread();
   EXPECT_TRUE(fetcher->cancelled());
   EXPECT_FALSE(fetcher->succeeded());

@@ -44,8 +44,7 @@ bool SplitHostPort(const std::string& host, unsigned short default_port,
       digits.find_first_not_of("0123456789") != std::string::npos)
     return false;
   const unsigned long value = std::strtoul(digits.c_str(), nullptr, 10);
-  if (value == 0 || value > 65535)
-    return false;
+  if (value == 0 || value > 65535) return false;
   *name = host.substr(0, colon);
   *port = static_cast<unsigned short>(value);
   return true;

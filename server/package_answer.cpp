@@ -14,13 +14,22 @@ namespace {
 
 // Members of the package answer that are read at all; others are ignored.
 const char* const kPackageMembers[] = {
-    "errNo",       "retMsg",  "fileSize",      "downloadUrl",
-    "downloadUrl_Patch", "fileVersion", "dirName", "rcDownloadUrl",
-    "rcFileSize",  "basePath",
+    "errNo",
+    "retMsg",
+    "fileSize",
+    "downloadUrl",
+    "downloadUrl_Patch",
+    "fileVersion",
+    "dirName",
+    "rcDownloadUrl",
+    "rcFileSize",
+    "basePath",
 };
 
 const char* const kGameCenterDataMembers[] = {
-    "activityName", "installApkUrl", "packageUrl",
+    "activityName",
+    "installApkUrl",
+    "packageUrl",
 };
 
 // Parses `text` into an object value with the reader's default features.
@@ -28,11 +37,9 @@ const char* const kGameCenterDataMembers[] = {
 // levels of nesting), and any copy of the server's text may run out of
 // memory: the callers catch both, so such an answer is simply not JSON.
 bool ParseObject(const std::string& text, Json::Value* root) {
-  if (text.empty() || text[0] == '\0')
-    return false;
+  if (text.empty() || text[0] == '\0') return false;
   Json::Reader reader;
-  if (!reader.parse(text, *root, false))
-    return false;
+  if (!reader.parse(text, *root, false)) return false;
   return root->isObject();
 }
 
@@ -42,11 +49,9 @@ void CollectStrings(const Json::Value& object, const char* const (&names)[N],
                     JsonStrings* members) {
   for (const std::string& name : object.getMemberNames()) {
     for (const char* wanted : names) {
-      if (name != wanted)
-        continue;
+      if (name != wanted) continue;
       const Json::Value& value = object[name];
-      if (value.isString())
-        (*members)[name] = value.asString();
+      if (value.isString()) (*members)[name] = value.asString();
     }
   }
 }
@@ -61,8 +66,7 @@ const std::string* Find(const JsonStrings& members, const char* name) {
 bool ParseQueryJson(const std::string& text, JsonStrings* members) {
   try {
     Json::Value root;
-    if (!ParseObject(text, &root))
-      return false;
+    if (!ParseObject(text, &root)) return false;
     CollectStrings(root, kPackageMembers, members);
     return true;
   } catch (...) {
@@ -112,35 +116,30 @@ void StorePackageMembers(const JsonStrings& members, PackageStrings* strings) {
   if (rc_size == nullptr || ParsePackSize(*rc_size, nullptr)) {
     if (const std::string* url = Find(members, "rcDownloadUrl"))
       strings->rcDownloadUrl = *url;
-    if (rc_size != nullptr)
-      strings->rcFileSize = *rc_size;
+    if (rc_size != nullptr) strings->rcFileSize = *rc_size;
   }
   // The folder name becomes part of the install path: it is taken from
   // UTF-8 into the code page that the ANSI path functions use, and only
   // when it names one plain folder there.
   if (const std::string* dir_name = Find(members, "dirName")) {
     const std::string stored = StoredFolderName(*dir_name, CP_ACP);
-    if (!stored.empty())
-      strings->dirName = stored;
+    if (!stored.empty()) strings->dirName = stored;
   }
 }
 
 PackageRule JudgePackageAnswer(const std::string& text,
                                PackageStrings* strings) {
   JsonStrings members;
-  if (!ParseQueryJson(text, &members))
-    return PackageRule::kNotAnObject;
+  if (!ParseQueryJson(text, &members)) return PackageRule::kNotAnObject;
   const PackageRule rule = CheckPackageMembers(members);
-  if (rule == PackageRule::kNone)
-    StorePackageMembers(members, strings);
+  if (rule == PackageRule::kNone) StorePackageMembers(members, strings);
   return rule;
 }
 
 bool ParseGameCenterJson(const std::string& text, JsonStrings* members) {
   try {
     Json::Value root;
-    if (!ParseObject(text, &root))
-      return false;
+    if (!ParseObject(text, &root)) return false;
     static const char* const kTopMembers[] = {"error_message"};
     CollectStrings(root, kTopMembers, members);
     if (root.isMember("data")) {

@@ -91,15 +91,14 @@ TEST(PackageAnswerTest, RuleTable) {
 
 TEST(PackageAnswerTest, AcceptedAnswerStoresEveryStringMember) {
   PackageStrings strings;
-  ASSERT_EQ(PackageRule::kNone,
-            JudgePackageAnswer(
-                R"({"errNo":"0","fileSize":"123456",
+  ASSERT_EQ(PackageRule::kNone, JudgePackageAnswer(
+                                    R"({"errNo":"0","fileSize":"123456",
                     "downloadUrl":"http://h/pack.7z",
                     "downloadUrl_Patch":"http://h/patch",
                     "fileVersion":"3.1.0","dirName":"QivPlayer",
                     "rcDownloadUrl":"http://h/rc.zip","rcFileSize":"2048",
                     "basePath":"http://h/apk/","extra":"ignored"})",
-                &strings));
+                                    &strings));
   EXPECT_EQ("http://h/pack.7z", strings.downloadUrl);
   EXPECT_EQ("123456", strings.fileSize);
   EXPECT_EQ("3.1.0", strings.fileVersion);
@@ -165,8 +164,7 @@ TEST(PackageAnswerTest, UnusableRcSizeOrFolderNameCountsAsAbsent) {
 TEST(PackageAnswerTest, ChineseFolderNameOnAWesternSystemIsAbsent) {
   // The installer stores "dirName" in the ANSI code page; where that page
   // has no Chinese characters the name would read "??".
-  if (GetACP() == 936)
-    GTEST_SKIP() << "the system code page holds Chinese";
+  if (GetACP() == 936) GTEST_SKIP() << "the system code page holds Chinese";
   PackageStrings strings;
   ASSERT_EQ(static_cast<int>(PackageRule::kNone),
             static_cast<int>(JudgePackageAnswer(
@@ -181,8 +179,7 @@ TEST(PackageAnswerTest, MemberMapTakesListedStringsOnly) {
   ASSERT_TRUE(ParseQueryJson(
       R"({"errNo":"0","downloadUrl_Patch":"p","fileSize":5,"other":"o"})",
       &members));
-  EXPECT_EQ((JsonStrings{{"errNo", "0"}, {"downloadUrl_Patch", "p"}}),
-            members);
+  EXPECT_EQ((JsonStrings{{"errNo", "0"}, {"downloadUrl_Patch", "p"}}), members);
 }
 
 TEST(PackageAnswerTest, DirNameIsConvertedFromUtf8ToTheAnsiCodePage) {
@@ -211,8 +208,8 @@ std::string NestedArrays(size_t levels) {
 
 TEST(PackageAnswerTest, AnswerNestedBeyondTheReadersLimitIsNotJson) {
   const std::string cases[] = {
-      Answer(R"("errNo":"0",)" + std::string(kGood) +
-             R"(,"extra":)" + NestedArrays(1020)),
+      Answer(R"("errNo":"0",)" + std::string(kGood) + R"(,"extra":)" +
+             NestedArrays(1020)),
       // Unclosed, as a cut-off answer would be.
       Answer(R"("errNo":"0",)" + std::string(kGood) + R"(,"extra":)" +
              std::string(2048, '[')),
@@ -234,8 +231,8 @@ TEST(PackageAnswerTest, AnswerNestedBeyondTheReadersLimitIsNotJson) {
   PackageStrings strings;
   EXPECT_EQ(static_cast<int>(PackageRule::kNone),
             static_cast<int>(JudgePackageAnswer(
-                Answer(R"("errNo":"0",)" + std::string(kGood) +
-                       R"(,"extra":)" + NestedArrays(900)),
+                Answer(R"("errNo":"0",)" + std::string(kGood) + R"(,"extra":)" +
+                       NestedArrays(900)),
                 &strings)));
 }
 
@@ -257,12 +254,14 @@ TEST(GameCenterAnswerTest, LaunchParamsTable) {
   } cases[] = {
       {R"({"error_message":"","data":{"activityName":"a.Main",
            "installApkUrl":"http://h/x.apk","packageUrl":"http://h/p"}})",
-       L"", L"-activityName:a.Main -installApkUrl:http://h/x.apk "
-            L"-packageUrl:http://h/p"},
+       L"",
+       L"-activityName:a.Main -installApkUrl:http://h/x.apk "
+       L"-packageUrl:http://h/p"},
       {R"({"data":{"packageUrl":"http://h/p"}})", L"",
        L"-packageUrl:http://h/p"},
       // The activity name replaces earlier content; the others append.
-      {R"({"data":{"activityName":"a.Main"}})", L"old ", L"-activityName:a.Main "},
+      {R"({"data":{"activityName":"a.Main"}})", L"old ",
+       L"-activityName:a.Main "},
       {R"({"data":{"installApkUrl":"u"}})", L"old ", L"old -installApkUrl:u "},
       // Members outside "data", or not strings, contribute nothing.
       {R"({"activityName":"a","data":{"packageUrl":5}})", L"", L""},

@@ -7,8 +7,7 @@
 #include "simlog/log.h"
 
 PackageQuery::PackageQuery(Delegate* delegate, ServerUrls* urls,
-                           const std::string& version,
-                           PackageStrings* strings)
+                           const std::string& version, PackageStrings* strings)
     : delegate_(delegate),
       urls_(urls),
       version_(version),
@@ -38,8 +37,7 @@ void PackageQuery::StartQueryJson() {
 }
 
 void PackageQuery::RetryQueryJson() {
-  if (closing_)
-    return;
+  if (closing_) return;
   fetch_url_.ReplaceFetcher(net::FetchRequest(BuildQueryUrl()));
   fetch_url_.fetcher->Start();
 }
@@ -84,8 +82,7 @@ void PackageQuery::OnPackageAnswer(const std::string& response) {
   delegate_->OnPackageAnswerAccepted(*strings_);
 
   // The delegate may have closed the query (the user quit meanwhile).
-  if (!closing_ && !game_id_.empty() && !file_url_)
-    StartGameCenterQuery();
+  if (!closing_ && !game_id_.empty() && !file_url_) StartGameCenterQuery();
 }
 
 void PackageQuery::StartGameCenterQuery() {
@@ -103,7 +100,6 @@ void PackageQuery::OnGameCenterAnswer(const std::string& response) {
     return;
   }
   server::JsonStrings members;
-  if (!server::ParseGameCenterJson(response, &members))
-    return;
+  if (!server::ParseGameCenterJson(response, &members)) return;
   delegate_->OnGameCenterParamsReady(server::GameCenterParams(members));
 }

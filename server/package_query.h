@@ -53,8 +53,8 @@ class PackageQuery : public net::FetchURLDelegate {
   // the endpoints and signatures and keeps the last query URL; `version`
   // is the installer's own file version ("%d.%d.%d.%d"); the accepted
   // answer is stored into `strings` (normally g_package).
-  PackageQuery(Delegate* delegate, ServerUrls* urls,
-               const std::string& version, PackageStrings* strings);
+  PackageQuery(Delegate* delegate, ServerUrls* urls, const std::string& version,
+               PackageStrings* strings);
   PackageQuery(const PackageQuery&) = delete;
   PackageQuery& operator=(const PackageQuery&) = delete;
   ~PackageQuery() override;

@@ -113,8 +113,8 @@ TEST_F(PackageQueryTest, GoodAnswerFillsThePackageStrings) {
   ASSERT_FALSE(queries.empty());
   const std::string target = queries.back()["target"].asString();
   EXPECT_EQ("accepted", queries.back()["verdict"].asString());
-  EXPECT_EQ(urls_.query_url, "http://" + server_testing::ProductServerHost() +
-                                 target);
+  EXPECT_EQ(urls_.query_url,
+            "http://" + server_testing::ProductServerHost() + target);
   EXPECT_EQ(target.size() - 16, target.rfind("&version=3.5.1.0"));
   // No game id: no game-center query.
   EXPECT_EQ(0, query_->query_mode());
@@ -174,7 +174,8 @@ TEST_F(PackageQueryTest, CloseWhileTheRetryWaitsSendsNoFurtherQuery) {
   ASSERT_TRUE(server_testing::SetScenario("empty"));
   const size_t before = RecordedRequestsTo(kInfor).size();
   query_->StartQueryJson();
-  ASSERT_TRUE(loops_.RunUntil([this] { return query_->failed_queries() == 1; }));
+  ASSERT_TRUE(
+      loops_.RunUntil([this] { return query_->failed_queries() == 1; }));
   const std::string first_url = urls_.query_url;
 
   query_->Close();
@@ -197,10 +198,13 @@ TEST_F(PackageQueryTest, GameCenterAnswerGivesLaunchParams) {
   EXPECT_EQ(1, query_->query_mode());
   const std::wstring base =
       util::AnsiToWide("http://" + server_testing::ProductServerHost());
-  EXPECT_EQ(L"-activityName:com.qiv.game1234.MainActivity "
-            L"-installApkUrl:" + base + L"/files/game1234.apk "
-            L"-packageUrl:com.qiv.game1234",
-            delegate_.launch_params);
+  EXPECT_EQ(
+      L"-activityName:com.qiv.game1234.MainActivity "
+      L"-installApkUrl:" +
+          base +
+          L"/files/game1234.apk "
+          L"-packageUrl:com.qiv.game1234",
+      delegate_.launch_params);
   EXPECT_EQ(1u, RecordedRequestsTo("/games/simulator/1234").size());
 }
 

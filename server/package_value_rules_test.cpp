@@ -102,8 +102,12 @@ TEST(PackageValueRulesTest, StoredFolderNameTable) {
       // ...and on a Western one it would become "??": absent.
       {"\xE6\xB3\xB0\xE7\xBB\xB4", 1252, ""},
       // The full-width solidus has a best-fit "/" in Western code pages.
-      {"a\xEF\xBC\x8F" "b", 1252, ""},
-      {"a\xEF\xBC\xBC" "b", 1252, ""},
+      {"a\xEF\xBC\x8F"
+       "b",
+       1252, ""},
+      {"a\xEF\xBC\xBC"
+       "b",
+       1252, ""},
       // Not UTF-8.
       {"Qiv \xE9", 1252, ""},
       {"", 1252, ""},

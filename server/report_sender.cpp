@@ -8,8 +8,7 @@
 #include "server/server_urls.h"
 #include "simlog/log.h"
 
-ReportSender::ReportSender(const ServerUrls* urls,
-                           const std::string& version)
+ReportSender::ReportSender(const ServerUrls* urls, const std::string& version)
     : urls_(urls),
       version_(version),
       upload_by_get_(std::string(), this),
@@ -88,9 +87,9 @@ void ReportSender::SendSlowDownloadLog(const std::string& percent) {
     return;
   }
   net::URLFetcher* fetcher = upload_by_post_.fetcher.get();
-  fetcher->set_post(util::AnsiToWide(host), util::AnsiToWide(server::kLogPostObject),
-                    server::BuildSlowDownloadBody(urls_->GetSignedParams(),
-                                                  percent));
+  fetcher->set_post(
+      util::AnsiToWide(host), util::AnsiToWide(server::kLogPostObject),
+      server::BuildSlowDownloadBody(urls_->GetSignedParams(), percent));
   fetcher->set_post_port(port);
   fetcher->Start();
 }
@@ -102,8 +101,7 @@ void ReportSender::DetachAll() {
 }
 
 void ReportSender::OnUpLoadByGetComplete(bool ok) {
-  if (ok)
-    QIV_DLOG("UpLoadByGet Successful");
+  if (ok) QIV_DLOG("UpLoadByGet Successful");
 }
 
 void ReportSender::OnUpLoadErrorByGetComplete(bool /*ok*/) {}

@@ -26,8 +26,8 @@
 class ServerUrls;
 
 class ReportSender : public net::UpLoadByGetDelegate,
-                      public net::UpLoadErrorByGetDelegate,
-                      public net::PostDataServerDelegate {
+                     public net::UpLoadErrorByGetDelegate,
+                     public net::PostDataServerDelegate {
  public:
   // The millisecond tick counter (timeGetTime).
   typedef DWORD (*TickSource)();

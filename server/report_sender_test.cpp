@@ -44,9 +44,9 @@ class ReportSenderTest : public ::testing::Test {
   Json::Value NextRequest(const std::string& endpoint) {
     const std::string prefix = kApi + endpoint;
     const size_t before = RecordedRequestsTo(prefix).size();
-    EXPECT_TRUE(loops_.RunUntil(
-        [&] { return RecordedRequestsTo(prefix).size() > before; }))
-        << endpoint;
+    EXPECT_TRUE(loops_.RunUntil([&] {
+      return RecordedRequestsTo(prefix).size() > before;
+    })) << endpoint;
     const std::vector<Json::Value> all = RecordedRequestsTo(prefix);
     return all.empty() ? Json::Value() : all.back();
   }

@@ -33,8 +33,7 @@ DownloadTiming ComputeDownloadTiming(uint32_t now_ms, uint32_t start_ms,
   DownloadTiming timing;
   timing.elapsed_ms = now_ms - start_ms;
   timing.divisor_seconds = timing.elapsed_ms / 1000;
-  if (timing.divisor_seconds < 1)
-    timing.divisor_seconds = 1;
+  if (timing.divisor_seconds < 1) timing.divisor_seconds = 1;
   timing.bits_per_second =
       static_cast<uint64_t>(total_bytes / timing.divisor_seconds) * 8;
   return timing;

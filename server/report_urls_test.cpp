@@ -5,8 +5,9 @@
 namespace server {
 namespace {
 
-const char kS[] = "accessToken=t&macAddress=M&playerVersion=0.2&platform=P"
-                  "&timestamp=1&reservedField=[]&sign=s";
+const char kS[] =
+    "accessToken=t&macAddress=M&playerVersion=0.2&platform=P"
+    "&timestamp=1&reservedField=[]&sign=s";
 const char kBase[] = "http://h/api/token/file/v1_0/";
 
 std::string Url(const char* endpoint, const std::string& rest) {
@@ -15,8 +16,9 @@ std::string Url(const char* endpoint, const std::string& rest) {
 
 TEST(ReportUrlsTest, DownloadStartNamesThePackAndTheResourcePack) {
   const std::string start = std::string(kBase) + "loadstart?";
-  EXPECT_EQ(Url("loadstart?", "&downurl=http://d/p.7z&version=3.5.1.0"),
-            BuildDownloadStartUrl(start, kS, "http://d/p.7z", "", "", "3.5.1.0"));
+  EXPECT_EQ(
+      Url("loadstart?", "&downurl=http://d/p.7z&version=3.5.1.0"),
+      BuildDownloadStartUrl(start, kS, "http://d/p.7z", "", "", "3.5.1.0"));
   EXPECT_EQ(Url("loadstart?",
                 "&downurl=http://d/p.7z,http://d/rc.zip&version=3.5.1.0"),
             BuildDownloadStartUrl(start, kS, "http://d/p.7z", "http://d/rc.zip",
@@ -57,16 +59,15 @@ TEST(ReportUrlsTest, DownloadTimingTable) {
 
 TEST(ReportUrlsTest, DownloadTimeLayout) {
   const DownloadTiming t = ComputeDownloadTiming(105000, 100000, 10485760);
-  EXPECT_EQ(Url("loaded?",
-                "&totalTime=5000&downloadSpeed=16777216&version=3.5.1.0"),
-            BuildDownloadTimeUrl(std::string(kBase) + "loaded?", kS, t,
-                                 "3.5.1.0"));
+  EXPECT_EQ(
+      Url("loaded?", "&totalTime=5000&downloadSpeed=16777216&version=3.5.1.0"),
+      BuildDownloadTimeUrl(std::string(kBase) + "loaded?", kS, t, "3.5.1.0"));
 }
 
 TEST(ReportUrlsTest, InstalledLayout) {
-  EXPECT_EQ(Url("installed?", "&totalTime=42&version=3.5.1.0"),
-            BuildInstalledUrl(std::string(kBase) + "installed?", kS, 42,
-                              "3.5.1.0"));
+  EXPECT_EQ(
+      Url("installed?", "&totalTime=42&version=3.5.1.0"),
+      BuildInstalledUrl(std::string(kBase) + "installed?", kS, 42, "3.5.1.0"));
 }
 
 TEST(ReportUrlsTest, CancelLayout) {

@@ -14,14 +14,13 @@ std::string BuildSignatureInput(const std::string& token,
          "_macAddress=" + mac + "_timestamp=" + timestamp;
 }
 
-std::string BuildSignedParams(const std::string& token,
-                              const std::string& mac,
+std::string BuildSignedParams(const std::string& token, const std::string& mac,
                               const std::string& platform,
                               const std::string& timestamp,
                               const std::string& sign) {
   return "accessToken=" + token + "&macAddress=" + mac +
-         "&playerVersion=0.2&platform=" + platform +
-         "&timestamp=" + timestamp + "&reservedField=[]&sign=" + sign;
+         "&playerVersion=0.2&platform=" + platform + "&timestamp=" + timestamp +
+         "&reservedField=[]&sign=" + sign;
 }
 
 }  // namespace server

@@ -25,8 +25,7 @@ std::string BuildSignatureInput(const std::string& token,
 // The transmitted string, seven fields joined by "&" in this order:
 // accessToken, macAddress, playerVersion (always "0.2"), platform,
 // timestamp, reservedField ("[]"), sign. It carries no secret.
-std::string BuildSignedParams(const std::string& token,
-                              const std::string& mac,
+std::string BuildSignedParams(const std::string& token, const std::string& mac,
                               const std::string& platform,
                               const std::string& timestamp,
                               const std::string& sign);

@@ -10,8 +10,7 @@ std::string MacTextOrFallback(const std::string& mac) {
 }
 
 ServerEndpoints BuildServerEndpoints(const EndpointSettings& settings,
-                                     bool external_servers,
-                                     int language_index,
+                                     bool external_servers, int language_index,
                                      const std::string& mac) {
   const std::string& api_host =
       external_servers ? settings.api_host : settings.test_api_host;

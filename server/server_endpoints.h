@@ -14,13 +14,13 @@ namespace server {
 extern const char kFallbackMacAddress[];
 
 struct ServerEndpoints {
-  std::string api_base_url;     // "http://" + API host + "/api/token/file/v1_0/"
-  std::string diagnose_url;     // + "diagnose?"
-  std::string infor_url;        // + "infor?"
-  std::string installed_url;    // + "installed?"
-  std::string loaded_url;       // + "loaded?"
-  std::string loadstart_url;    // + "loadstart?"
-  std::string loadcancel_url;   // + "loadcancel?"
+  std::string api_base_url;    // "http://" + API host + "/api/token/file/v1_0/"
+  std::string diagnose_url;    // + "diagnose?"
+  std::string infor_url;       // + "infor?"
+  std::string installed_url;   // + "installed?"
+  std::string loaded_url;      // + "loaded?"
+  std::string loadstart_url;   // + "loadstart?"
+  std::string loadcancel_url;  // + "loadcancel?"
   std::string game_center_url;  // "http://" + web host + "/games/simulator/"
   std::string access_token;
   std::string access_secret;
@@ -38,8 +38,7 @@ std::string MacTextOrFallback(const std::string& mac);
 
 // Builds the table. Pure; any thread.
 ServerEndpoints BuildServerEndpoints(const EndpointSettings& settings,
-                                     bool external_servers,
-                                     int language_index,
+                                     bool external_servers, int language_index,
                                      const std::string& mac);
 
 }  // namespace server

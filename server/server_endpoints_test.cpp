@@ -60,8 +60,8 @@ TEST(ServerEndpointsTest, LanguageIndexChoosesTheCredentialPair) {
     const char* token;
     const char* secret;
   } cases[] = {
-      {0, "aaaa", "bbbb"}, {1, "T1", "S1"}, {2, "T2", "S2"},
-      {3, "T3", "S3"},     {4, "T4", "S4"}, {5, "T5", "S5"},
+      {0, "aaaa", "bbbb"}, {1, "T1", "S1"},      {2, "T2", "S2"},
+      {3, "T3", "S3"},     {4, "T4", "S4"},      {5, "T5", "S5"},
       {6, "aaaa", "bbbb"}, {-1, "aaaa", "bbbb"}, {7, "aaaa", "bbbb"},
   };
   for (const auto& c : cases) {
@@ -89,7 +89,8 @@ TEST(ServerEndpointsTest, DeployedDataHasTheExpectedForms) {
     if (text.size() != 32) return false;
     for (char c : text) {
       const bool digit = c >= '0' && c <= '9';
-      const bool letter = upper ? (c >= 'A' && c <= 'F') : (c >= 'a' && c <= 'f');
+      const bool letter =
+          upper ? (c >= 'A' && c <= 'F') : (c >= 'a' && c <= 'f');
       if (!digit && !letter) return false;
     }
     return true;

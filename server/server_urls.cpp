@@ -15,8 +15,7 @@ int64_t CalendarSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 ServerUrls::ServerUrls() : settings_(server::DeployedEndpointSettings()) {}
 
-void ServerUrls::SetEndpointSettings(
-    const server::EndpointSettings& settings) {
+void ServerUrls::SetEndpointSettings(const server::EndpointSettings& settings) {
   settings_ = settings;
 }
 
@@ -34,11 +33,11 @@ std::string ServerUrls::GetSignedParams() const {
   const std::string timestamp =
       server::FormatTimestamp(clock_ ? clock_() : CalendarSeconds());
   const std::string sign = util::Md5Hex(server::BuildSignatureInput(
-      endpoints_.access_token, endpoints_.access_secret,
-      endpoints_.mac_address, timestamp));
-  return server::BuildSignedParams(endpoints_.access_token,
-                                   endpoints_.mac_address,
-                                   util::GetWindowsVersionName(), timestamp, sign);
+      endpoints_.access_token, endpoints_.access_secret, endpoints_.mac_address,
+      timestamp));
+  return server::BuildSignedParams(
+      endpoints_.access_token, endpoints_.mac_address,
+      util::GetWindowsVersionName(), timestamp, sign);
 }
 
 std::string ServerUrls::GetInforUrl() const {

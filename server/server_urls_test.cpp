@@ -26,15 +26,15 @@ class ServerUrlsTest : public ::testing::Test {
 TEST_F(ServerUrlsTest, SignedParamsForFixedMacAndClock) {
   urls_.Init(true, 6);
   const std::string params = urls_.GetSignedParams();
-  EXPECT_EQ("accessToken=5ff20233adc2fa4e9bc123fa37be3013"
-            "&macAddress=00:1A:2B:3C:4D:5E&playerVersion=0.2&platform=" +
-                util::GetWindowsVersionName() +
-                "&timestamp=1700000000&reservedField=[]"
-                "&sign=82924e4423b5ef51e8fb9915111cefb2",
-            params);
+  EXPECT_EQ(
+      "accessToken=5ff20233adc2fa4e9bc123fa37be3013"
+      "&macAddress=00:1A:2B:3C:4D:5E&playerVersion=0.2&platform=" +
+          util::GetWindowsVersionName() +
+          "&timestamp=1700000000&reservedField=[]"
+          "&sign=82924e4423b5ef51e8fb9915111cefb2",
+      params);
   EXPECT_EQ(std::string::npos, params.find("accessSecret"));
-  EXPECT_EQ(std::string::npos,
-            params.find(urls_.endpoints().access_secret));
+  EXPECT_EQ(std::string::npos, params.find(urls_.endpoints().access_secret));
   // The same second gives the same string; one second later a new sign.
   EXPECT_EQ(params, urls_.GetSignedParams());
   g_now = 1700000001;

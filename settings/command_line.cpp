@@ -18,7 +18,8 @@ bool Contains(const std::wstring& text, const wchar_t* part) {
 
 }  // namespace
 
-void ApplyCommandLineArguments(const std::vector<std::wstring>& args, CommandLineFlags* flags) {
+void ApplyCommandLineArguments(const std::vector<std::wstring>& args,
+                               CommandLineFlags* flags) {
   for (size_t i = 1; i < args.size(); ++i) {
     const std::wstring& arg = args[i];
     if (Contains(arg, L"-fileurl:")) {
@@ -52,7 +53,8 @@ int ParseCommandLine(const std::vector<std::wstring>& args) {
   // The answer is the value's length, or the size it needs when it is longer
   // than the buffer: either way, non-zero means set and not empty.
   char value[100] = {0};
-  if (GetEnvironmentVariableA(kDebugVariable, value, sizeof(value)) > 0) flags.debug = true;
+  if (GetEnvironmentVariableA(kDebugVariable, value, sizeof(value)) > 0)
+    flags.debug = true;
 
   settings.debug = flags.debug;
   settings.external_servers = flags.external_servers;

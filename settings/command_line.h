@@ -23,7 +23,8 @@ struct CommandLineFlags {
 };
 
 // Pure. Applies args[1..] (args[0] is the program) to `*flags`.
-void ApplyCommandLineArguments(const std::vector<std::wstring>& args, CommandLineFlags* flags);
+void ApplyCommandLineArguments(const std::vector<std::wstring>& args,
+                               CommandLineFlags* flags);
 
 // The process's arguments, split by CommandLineToArgvW.
 std::vector<std::wstring> ProcessArguments();

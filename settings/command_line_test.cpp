@@ -18,18 +18,53 @@ TEST(CommandLineTest, SwitchTable) {
       {"no arguments", {L"Qiv.exe"}, false, true, false},
       {"program name is not read", {L"-debug"}, false, true, false},
       {"debug", {L"Qiv.exe", L"-debug"}, true, true, false},
-      {"debug inside other text", {L"Qiv.exe", L"xx-debugyy"}, true, true, false},
-      {"file url with text", {L"Qiv.exe", L"-fileurl:http://a/b"}, false, true, true},
+      {"debug inside other text",
+       {L"Qiv.exe", L"xx-debugyy"},
+       true,
+       true,
+       false},
+      {"file url with text",
+       {L"Qiv.exe", L"-fileurl:http://a/b"},
+       false,
+       true,
+       true},
       {"file url without text", {L"Qiv.exe", L"-fileurl:"}, false, true, true},
-      {"file url needs its colon", {L"Qiv.exe", L"-fileurl"}, false, true, false},
+      {"file url needs its colon",
+       {L"Qiv.exe", L"-fileurl"},
+       false,
+       true,
+       false},
       {"test servers", {L"Qiv.exe", L"-unExternalQiv:"}, false, false, false},
-      {"test servers, text ignored", {L"Qiv.exe", L"-unExternalQiv:anything"}, false, false, false},
-      {"case matters", {L"Qiv.exe", L"-DEBUG", L"-unexternalqiv:"}, false, true, false},
-      {"first match wins: file url over debug", {L"Qiv.exe", L"-fileurl:-debug"}, false, true, true},
-      {"first match wins: debug over servers", {L"Qiv.exe", L"-debug-unExternalQiv:"}, true, true, false},
-      {"separate arguments all count", {L"Qiv.exe", L"-fileurl:", L"-debug", L"-unExternalQiv:"},
-       true, false, true},
-      {"unknown arguments ignored", {L"Qiv.exe", L"/S", L"--help", L""}, false, true, false},
+      {"test servers, text ignored",
+       {L"Qiv.exe", L"-unExternalQiv:anything"},
+       false,
+       false,
+       false},
+      {"case matters",
+       {L"Qiv.exe", L"-DEBUG", L"-unexternalqiv:"},
+       false,
+       true,
+       false},
+      {"first match wins: file url over debug",
+       {L"Qiv.exe", L"-fileurl:-debug"},
+       false,
+       true,
+       true},
+      {"first match wins: debug over servers",
+       {L"Qiv.exe", L"-debug-unExternalQiv:"},
+       true,
+       true,
+       false},
+      {"separate arguments all count",
+       {L"Qiv.exe", L"-fileurl:", L"-debug", L"-unExternalQiv:"},
+       true,
+       false,
+       true},
+      {"unknown arguments ignored",
+       {L"Qiv.exe", L"/S", L"--help", L""},
+       false,
+       true,
+       false},
   };
   for (const auto& c : kCases) {
     CommandLineFlags flags;
@@ -53,8 +88,14 @@ class ParseCommandLineTest : public ::testing::Test {
 };
 
 TEST_F(ParseCommandLineTest, EnvironmentVariable) {
-  const struct { const char* value; bool debug; } kCases[] = {
-      {nullptr, false}, {"", false}, {"1", true}, {"0", true}, {"yes please", true}};
+  const struct {
+    const char* value;
+    bool debug;
+  } kCases[] = {{nullptr, false},
+                {"", false},
+                {"1", true},
+                {"0", true},
+                {"yes please", true}};
   for (const auto& c : kCases) {
     Reset();
     SetEnvironmentVariableA("KalmorDebug1549", c.value);
@@ -69,7 +110,8 @@ TEST_F(ParseCommandLineTest, EnvironmentVariable) {
 }
 
 TEST_F(ParseCommandLineTest, SwitchesReachCGlobal) {
-  EXPECT_EQ(0, ParseCommandLine({L"Qiv.exe", L"-unExternalQiv:", L"-fileurl:x"}));
+  EXPECT_EQ(0,
+            ParseCommandLine({L"Qiv.exe", L"-unExternalQiv:", L"-fileurl:x"}));
   EXPECT_FALSE(CGlobal::external_servers());
   EXPECT_TRUE(CGlobal::file_url());
   EXPECT_FALSE(CGlobal::debug());

@@ -37,9 +37,11 @@ bool CConfigFile::SetPath(const std::wstring& path) {
 
 std::string CConfigFile::Read(const char* section, const char* key) const {
   // An empty path would make Windows read "win.ini"; there is nothing to read.
-  if (path_[0] == 0 || section == nullptr || key == nullptr) return std::string();
+  if (path_[0] == 0 || section == nullptr || key == nullptr)
+    return std::string();
   std::string path = util::WideToAnsi(path_);
   char buffer[kValueBufferBytes] = {0};
-  GetPrivateProfileStringA(section, key, "", buffer, kValueBufferBytes, path.c_str());
+  GetPrivateProfileStringA(section, key, "", buffer, kValueBufferBytes,
+                           path.c_str());
   return buffer;
 }

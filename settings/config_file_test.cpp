@@ -10,9 +10,10 @@ TEST(ConfigFileTest, ReadsValuesBySectionAndKey) {
   TestFolder folder;
   std::wstring path = folder.Child(L"conf.ini");
   std::string long_value(300, 'v');
-  ASSERT_TRUE(WriteTestFile(path, "[setting]\r\napkcount=2\r\nshortcutname=Game\r\n"
-                                  "[apk1]\r\nurl=http://127.0.0.1/a.apk\r\nlong=" +
-                                      long_value + "\r\n"));
+  ASSERT_TRUE(WriteTestFile(path,
+                            "[setting]\r\napkcount=2\r\nshortcutname=Game\r\n"
+                            "[apk1]\r\nurl=http://127.0.0.1/a.apk\r\nlong=" +
+                                long_value + "\r\n"));
   CConfigFile* config = CConfigFile::Instance();
   EXPECT_EQ(config, CConfigFile::Instance());
   ASSERT_TRUE(config->SetPath(path));
@@ -29,11 +30,11 @@ TEST(ConfigFileTest, ReadsValuesBySectionAndKey) {
 TEST(ConfigFileTest, PathLimit) {
   CConfigFile* config = CConfigFile::Instance();
   ASSERT_TRUE(config->SetPath(L""));
-  EXPECT_EQ("", config->Read("setting", "apkcount"));  // before any path
-  std::wstring fits = L"C:\\" + std::wstring(256, L'a');   // 259 characters
+  EXPECT_EQ("", config->Read("setting", "apkcount"));     // before any path
+  std::wstring fits = L"C:\\" + std::wstring(256, L'a');  // 259 characters
   EXPECT_TRUE(config->SetPath(fits));
   EXPECT_EQ(fits, config->path());
-  EXPECT_FALSE(config->SetPath(fits + L"b"));              // 260: refused
+  EXPECT_FALSE(config->SetPath(fits + L"b"));  // 260: refused
   EXPECT_FALSE(config->SetPath(std::wstring(1000, L'x')));
   EXPECT_EQ(fits, config->path());
 }

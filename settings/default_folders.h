@@ -8,8 +8,10 @@
 namespace settings {
 
 // Pure. Vista and later (version code above 6): the roaming application-data
-// folder; Windows 2000, XP, Server 2003 and unknown systems: "C:\Program Files".
-std::wstring DefaultRootFolderFor(int windows_version_code, const std::wstring& roaming_appdata);
+// folder; Windows 2000, XP, Server 2003 and unknown systems: "C:\Program
+// Files".
+std::wstring DefaultRootFolderFor(int windows_version_code,
+                                  const std::wstring& roaming_appdata);
 
 // Pure. local app-data (ANSI) + "\Qiv\KalmorInstallPack".
 std::string PackFolderFor(const std::string& local_appdata_ansi);

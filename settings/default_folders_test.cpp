@@ -5,20 +5,24 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/global.h"
 #include "installer/util/file_util.h"
 #include "installer/util/string_conv.h"
+#include "settings/global.h"
 
 namespace settings {
 namespace {
 
 TEST(DefaultFoldersTest, RootByVersionCode) {
   const std::wstring roaming = L"C:\\users\\u\\AppData\\Roaming";
-  const struct { int code; bool roaming; } kCases[] = {
-      {-1000, false}, {-999, false}, {5, false}, {6, false}, {7, true},
-      {8, true},      {9, true},     {10, true}, {11, true}, {12, true}};
+  const struct {
+    int code;
+    bool roaming;
+  } kCases[] = {{-1000, false}, {-999, false}, {5, false}, {6, false},
+                {7, true},      {8, true},     {9, true},  {10, true},
+                {11, true},     {12, true}};
   for (const auto& c : kCases)
-    EXPECT_EQ(c.roaming ? roaming : L"C:\\Program Files", DefaultRootFolderFor(c.code, roaming))
+    EXPECT_EQ(c.roaming ? roaming : L"C:\\Program Files",
+              DefaultRootFolderFor(c.code, roaming))
         << c.code;
 }
 
@@ -36,8 +40,10 @@ TEST(DefaultFoldersTest, InitCreatesOnlyTheParents) {
   InitDefaultFolders();
   const StartupSettings& s = CGlobal::startup();
   EXPECT_EQ(util::GetSpecialFolderPath(CSIDL_APPDATA, false), s.default_root);
-  EXPECT_EQ(util::GetSpecialFolderPath(CSIDL_LOCAL_APPDATA, false), s.local_appdata);
-  EXPECT_EQ(util::WideToAnsi(s.local_appdata) + "\\Qiv\\KalmorInstallPack", s.pack_folder);
+  EXPECT_EQ(util::GetSpecialFolderPath(CSIDL_LOCAL_APPDATA, false),
+            s.local_appdata);
+  EXPECT_EQ(util::WideToAnsi(s.local_appdata) + "\\Qiv\\KalmorInstallPack",
+            s.pack_folder);
   EXPECT_TRUE(util::IsExistingFolder(s.local_appdata + L"\\Qiv"));
   CGlobal::mutable_startup() = saved;
 }

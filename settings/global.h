@@ -21,20 +21,20 @@
 class ServerUrls;
 
 struct StartupSettings {
-  bool debug = false;             // "-debug" or the environment variable
-  bool external_servers = true;   // cleared by "-unExternalQiv:"
-  bool file_url = false;          // "-fileurl:"
-  bool international = false;     // never set in this build
-  LANGID lang_id = 0;             // GetSystemDefaultLangID()
-  int chinese = 0;                // 1 for 0x0804
-  int language_index = 0;         // 0 Chinese, 6 any other language
+  bool debug = false;            // "-debug" or the environment variable
+  bool external_servers = true;  // cleared by "-unExternalQiv:"
+  bool file_url = false;         // "-fileurl:"
+  bool international = false;    // never set in this build
+  LANGID lang_id = 0;            // GetSystemDefaultLangID()
+  int chinese = 0;               // 1 for 0x0804
+  int language_index = 0;        // 0 Chinese, 6 any other language
   std::wstring main_shortcut_name;
   std::wstring multi_shortcut_name;
   std::wstring uninstall_shortcut_name;
   std::wstring program_folder_name;  // with its leading backslash
   std::wstring default_root;         // default parent of the install folder
   std::wstring local_appdata;
-  std::string pack_folder;           // ANSI: downloads' parent and log folder
+  std::string pack_folder;  // ANSI: downloads' parent and log folder
 };
 
 class CGlobal {

@@ -1,7 +1,7 @@
 // CGlobal's endpoint members: the process's one ServerUrls.
 
-#include "settings/global.h"
 #include "server/server_urls.h"
+#include "settings/global.h"
 
 ServerUrls& CGlobal::server_urls() {
   // Built on first use, so that its construction never depends on the
@@ -20,4 +20,6 @@ std::string CGlobal::GetSignedParams() {
 
 std::string CGlobal::GetInforUrl() { return server_urls().GetInforUrl(); }
 
-void CGlobal::SetQueryUrl(const std::string& url) { server_urls().query_url = url; }
+void CGlobal::SetQueryUrl(const std::string& url) {
+  server_urls().query_url = url;
+}

@@ -8,10 +8,10 @@ namespace {
 
 constexpr LANGID kChineseSimplifiedPrc = 0x0804;
 
-const LanguageNames kChineseNames = {
-    L"泰维模拟器.lnk", L"泰维多开器.lnk", L"泰维卸载器.lnk", L"\\泰维模拟器"};
-const LanguageNames kEnglishNames = {L"Qiv.lnk", L"Stage-Deck.lnk", L"Qiv_unload.lnk",
-                                     L"\\Qiv"};
+const LanguageNames kChineseNames = {L"泰维模拟器.lnk", L"泰维多开器.lnk",
+                                     L"泰维卸载器.lnk", L"\\泰维模拟器"};
+const LanguageNames kEnglishNames = {L"Qiv.lnk", L"Stage-Deck.lnk",
+                                     L"Qiv_unload.lnk", L"\\Qiv"};
 
 }  // namespace
 

@@ -10,18 +10,22 @@ namespace settings {
 namespace {
 
 TEST(LanguageTest, RuleTable) {
-  const struct { LANGID id; int chinese; int index; } kCases[] = {
-      {0x0804, 1, 0},   // Chinese (PRC)
-      {0x0404, 0, 6},   // Chinese (Taiwan)
-      {0x0C04, 0, 6},   // Chinese (Hong Kong)
-      {0x1004, 0, 6},   // Chinese (Singapore)
-      {0x1404, 0, 6},   // Chinese (Macao)
-      {0x0004, 0, 6},   // neutral Chinese
-      {0x0409, 0, 6},   // English (US)
-      {0x0412, 0, 6},   // Korean
-      {0x0411, 0, 6},   // Japanese
-      {0x042A, 0, 6},   // Vietnamese
-      {0x0419, 0, 6},   // Russian
+  const struct {
+    LANGID id;
+    int chinese;
+    int index;
+  } kCases[] = {
+      {0x0804, 1, 0},  // Chinese (PRC)
+      {0x0404, 0, 6},  // Chinese (Taiwan)
+      {0x0C04, 0, 6},  // Chinese (Hong Kong)
+      {0x1004, 0, 6},  // Chinese (Singapore)
+      {0x1404, 0, 6},  // Chinese (Macao)
+      {0x0004, 0, 6},  // neutral Chinese
+      {0x0409, 0, 6},  // English (US)
+      {0x0412, 0, 6},  // Korean
+      {0x0411, 0, 6},  // Japanese
+      {0x042A, 0, 6},  // Vietnamese
+      {0x0419, 0, 6},  // Russian
       {0x0000, 0, 6},
   };
   for (const auto& c : kCases) {
@@ -36,7 +40,8 @@ TEST(LanguageTest, NamesTable) {
     int index;
     const wchar_t *main, *multi, *uninstall, *folder;
   } kCases[] = {
-      {0, L"泰维模拟器.lnk", L"泰维多开器.lnk", L"泰维卸载器.lnk", L"\\泰维模拟器"},
+      {0, L"泰维模拟器.lnk", L"泰维多开器.lnk", L"泰维卸载器.lnk",
+       L"\\泰维模拟器"},
       {1, L"Qiv.lnk", L"Stage-Deck.lnk", L"Qiv_unload.lnk", L"\\Qiv"},
       {2, L"Qiv.lnk", L"Stage-Deck.lnk", L"Qiv_unload.lnk", L"\\Qiv"},
       {6, L"Qiv.lnk", L"Stage-Deck.lnk", L"Qiv_unload.lnk", L"\\Qiv"},

@@ -2,11 +2,11 @@
 
 #include <cwchar>
 
+#include "installer/util/file_version.h"
+#include "installer/util/string_conv.h"
 #include "settings/command_line.h"
 #include "settings/global.h"
 #include "settings/language.h"
-#include "installer/util/file_version.h"
-#include "installer/util/string_conv.h"
 #include "simlog/log.h"
 
 namespace settings {
@@ -18,11 +18,12 @@ std::string EditionAndVersionLine() {
   wchar_t path[MAX_PATH] = {0};
   wchar_t version[200] = {0};
   DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (length > 0 && length < MAX_PATH) util::GetFileVersionText(path, version, 200);
-  std::wstring line = std::wstring(CGlobal::external_servers() ? L"官网版" : L"内网版") +
-                      L"程序启动,版本为" +
-                      (CGlobal::international() ? L"国际版" : L"国内版") +
-                      L"， 程序版本号：" + version;
+  if (length > 0 && length < MAX_PATH)
+    util::GetFileVersionText(path, version, 200);
+  std::wstring line =
+      std::wstring(CGlobal::external_servers() ? L"官网版" : L"内网版") +
+      L"程序启动,版本为" + (CGlobal::international() ? L"国际版" : L"国内版") +
+      L"， 程序版本号：" + version;
   return util::WideToAnsi(line);
 }
 
@@ -39,7 +40,8 @@ void InitCommandLineAndLanguage() {
 
 void InitLogAndStartupLines() {
   simlog::LogInit(CGlobal::pack_folder());
-  QIV_LOG(true, "downloader start:OS language:%d    %d", CGlobal::lang_id(), CGlobal::chinese());
+  QIV_LOG(true, "downloader start:OS language:%d    %d", CGlobal::lang_id(),
+          CGlobal::chinese());
   QIV_LOG(CGlobal::debug(), "%s", EditionAndVersionLine().c_str());
 }
 

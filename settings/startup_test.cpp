@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/global.h"
 #include "base/exit_callbacks.h"
 #include "base/message_loop.h"
 #include "base/thread.h"
 #include "installer/util/string_conv.h"
+#include "settings/global.h"
 #include "simlog/log.h"
 #include "simlog/log_assist.h"
 #include "testing/test_folder.h"
@@ -41,11 +41,13 @@ TEST(StartupTest, StartupLinesAreWrittenOnceTheLoopRuns) {
   EXPECT_EQ(util::WideToAnsi(folder.Child(L"KalmorInstallPack\\0.log")),
             simlog::LogAssist::Instance()->log_file_path());
   std::string text = ReadTestFile(folder.Child(L"KalmorInstallPack\\0.log"));
-  EXPECT_NE(std::string::npos, text.find(" downloader start:OS language:2052    1\tstartup.cpp("))
+  EXPECT_NE(std::string::npos,
+            text.find(" downloader start:OS language:2052    1\tstartup.cpp("))
       << text;
   // No version resource in this program: the version text is empty.
   std::string version_line =
-      util::WideToAnsi(L"内网版程序启动,版本为国内版， 程序版本号：") + "\tstartup.cpp(";
+      util::WideToAnsi(L"内网版程序启动,版本为国内版， 程序版本号：") +
+      "\tstartup.cpp(";
   EXPECT_NE(std::string::npos, text.find(version_line)) << text;
 }
 

@@ -51,7 +51,8 @@ std::string LogFormat(const char* format, ...) {
   return buffer;
 }
 
-void LogWrite(const char* source, int line, const std::string& message, bool write) {
+void LogWrite(const char* source, int line, const std::string& message,
+              bool write) {
   if (!write) return;
   base::MessageLoop* ui_loop = g_ui_loop;
   if (ui_loop == nullptr) return;
@@ -60,11 +61,13 @@ void LogWrite(const char* source, int line, const std::string& message, bool wri
                          : message;
   ui_loop->PostTask(fastdelegate::BindUnretained(
       LogAssist::Instance(), &LogAssist::Dispatch,
-      std::string(source != nullptr ? source : "NULL"), line, kLineLevel, text));
+      std::string(source != nullptr ? source : "NULL"), line, kLineLevel,
+      text));
 }
 
 void LogWrite(const char* source, int line, const char* message, bool write) {
-  LogWrite(source, line, std::string(message != nullptr ? message : "NULL"), write);
+  LogWrite(source, line, std::string(message != nullptr ? message : "NULL"),
+           write);
 }
 
 void LogInit(const std::string& folder) {

@@ -31,14 +31,16 @@ constexpr size_t kMaxMessageLength = 2046;
 // it holds any non-ASCII byte (an ASCII format is used as it is); the
 // arguments are ANSI already (paths, server text) and are copied unchanged.
 // The result is ANSI, like every log line.
-std::string LogFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string LogFormat(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
 
 // Posts (source, line, message) to the UI loop when `write` is true; does
 // nothing otherwise or when there is no UI loop. `message` is written as it
 // is: ANSI text, as LogFormat returns it (never a UTF-8 literal). `source`
 // is the calling file's path (only its file name is written); a null source
 // or message is written as "NULL". Any thread.
-void LogWrite(const char* source, int line, const std::string& message, bool write);
+void LogWrite(const char* source, int line, const std::string& message,
+              bool write);
 void LogWrite(const char* source, int line, const char* message, bool write);
 
 // Posts the logger's initialisation to the UI loop: level 3, log files in
@@ -55,8 +57,9 @@ bool DebugLogging();
 
 // Formats and writes one line when `write` is true, tagged with this file
 // and line.
-#define QIV_LOG(write, ...) \
-  ::simlog::LogWrite(__FILE__, __LINE__, ::simlog::LogFormat(__VA_ARGS__), (write))
+#define QIV_LOG(write, ...)                                                \
+  ::simlog::LogWrite(__FILE__, __LINE__, ::simlog::LogFormat(__VA_ARGS__), \
+                     (write))
 
 // QIV_LOG with the debug flag: the common case.
 #define QIV_DLOG(...) QIV_LOG(::simlog::DebugLogging(), __VA_ARGS__)

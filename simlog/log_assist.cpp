@@ -29,25 +29,30 @@ void LogAssist::Initialise(int level, std::string folder) {
     thread->Start(options);
   }
   if (base::MessageLoop* loop = thread->message_loop())
-    loop->PostTask(fastdelegate::BindUnretained(this, &LogAssist::OpenFile, folder));
+    loop->PostTask(
+        fastdelegate::BindUnretained(this, &LogAssist::OpenFile, folder));
 }
 
-void LogAssist::Dispatch(std::string source, int line, int level, std::string message) {
+void LogAssist::Dispatch(std::string source, int line, int level,
+                         std::string message) {
   if (!enabled_ || !initialised_ || level > level_threshold_) return;
   base::Thread* thread = base::LogThread();
   base::MessageLoop* loop = thread->message_loop();
   if (loop == nullptr || !thread->IsRunning()) return;
-  loop->PostTask(fastdelegate::BindUnretained(this, &LogAssist::WriteLine, source, line,
-                                              level, message));
+  loop->PostTask(fastdelegate::BindUnretained(this, &LogAssist::WriteLine,
+                                              source, line, level, message));
 }
 
-void LogAssist::OpenFile(std::string folder) { log_file_path_ = ChooseLogFile(folder); }
+void LogAssist::OpenFile(std::string folder) {
+  log_file_path_ = ChooseLogFile(folder);
+}
 
-void LogAssist::WriteLine(std::string source, int line, int level, std::string message) {
+void LogAssist::WriteLine(std::string source, int line, int level,
+                          std::string message) {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  std::string text = FormatLogLine(now, level, message, source.c_str(), line, options_,
-                                   DebugLogging());
+  std::string text = FormatLogLine(now, level, message, source.c_str(), line,
+                                   options_, DebugLogging());
   if (options_ & kOptionStdout) {
     fputs(text.c_str(), stdout);
     fflush(stdout);

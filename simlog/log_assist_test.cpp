@@ -30,8 +30,8 @@ std::vector<std::string> Lines(const std::string& text) {
 // Strips the "y.m.d hh:mm:ss:mmm " time stamp; empty if there is none.
 std::string AfterTimeStamp(const std::string& line) {
   int year, month, day, hour, minute, second, milli, consumed = 0;
-  if (sscanf(line.c_str(), "%d.%d.%d %d:%d:%d:%d %n", &year, &month, &day, &hour, &minute,
-             &second, &milli, &consumed) != 7 ||
+  if (sscanf(line.c_str(), "%d.%d.%d %d:%d:%d:%d %n", &year, &month, &day,
+             &hour, &minute, &second, &milli, &consumed) != 7 ||
       consumed == 0)
     return std::string();
   return line.substr(static_cast<size_t>(consumed));
@@ -43,7 +43,8 @@ std::string AfterTimeStamp(const std::string& line) {
 TEST(LogAssistTest, LinesTravelFromCallersThroughTheUiLoopToTheFile) {
   base::ExitCallbacks exit_callbacks;
   TestFolder folder;
-  const std::string log_folder = util::WideToAnsi(folder.Child(L"KalmorInstallPack"));
+  const std::string log_folder =
+      util::WideToAnsi(folder.Child(L"KalmorInstallPack"));
   base::MessageLoop ui_loop(base::MessageLoop::TYPE_UI);
   g_ui_loop = &ui_loop;
   SetDebugLogging(true);

@@ -15,14 +15,16 @@ LogFileFacts ReadFacts(const std::string& path) {
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return facts;
   facts.exists = true;
-  facts.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  facts.size =
+      (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   facts.last_write = data.ftLastWriteTime;
   return facts;
 }
 
 bool IsDirectory(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // The program's own folder, separator kept ("C:\Program\").
@@ -43,7 +45,8 @@ std::string LogFileName(const std::string& folder, int index) {
 
 }  // namespace
 
-LogFileChoice ChooseLogFileIndex(const LogFileFacts& file0, const LogFileFacts& file1) {
+LogFileChoice ChooseLogFileIndex(const LogFileFacts& file0,
+                                 const LogFileFacts& file1) {
   LogFileChoice choice;
   const LogFileFacts* facts[2] = {&file0, &file1};
   for (int i = 0; i < 2; ++i) {
@@ -52,7 +55,8 @@ LogFileChoice ChooseLogFileIndex(const LogFileFacts& file0, const LogFileFacts& 
       return choice;
     }
   }
-  choice.index = CompareFileTime(&file1.last_write, &file0.last_write) < 0 ? 1 : 0;
+  choice.index =
+      CompareFileTime(&file1.last_write, &file0.last_write) < 0 ? 1 : 0;
   choice.delete_first = true;
   return choice;
 }
@@ -73,18 +77,21 @@ std::string ChooseLogFile(const std::string& folder) {
   if (!IsDirectory(path)) return std::string();
 
   std::string names[2] = {LogFileName(path, 0), LogFileName(path, 1)};
-  LogFileChoice choice = ChooseLogFileIndex(ReadFacts(names[0]), ReadFacts(names[1]));
+  LogFileChoice choice =
+      ChooseLogFileIndex(ReadFacts(names[0]), ReadFacts(names[1]));
   if (choice.delete_first) DeleteFileA(names[choice.index].c_str());
   return names[choice.index];
 }
 
-std::string FormatLogLine(const SYSTEMTIME& time, int level, const std::string& message,
-                          const char* source, int line, unsigned options, bool debug) {
+std::string FormatLogLine(const SYSTEMTIME& time, int level,
+                          const std::string& message, const char* source,
+                          int line, unsigned options, bool debug) {
   std::string text;
   char piece[64];
   if (options & kOptionTimeStamp) {
-    snprintf(piece, sizeof(piece), "%d.%d.%d %02d:%02d:%02d:%03d ", time.wYear, time.wMonth,
-             time.wDay, time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
+    snprintf(piece, sizeof(piece), "%d.%d.%d %02d:%02d:%02d:%03d ", time.wYear,
+             time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond,
+             time.wMilliseconds);
     text += piece;
   }
   if (options & kOptionLevel) {

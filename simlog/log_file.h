@@ -29,14 +29,15 @@ struct LogFileFacts {
 };
 
 struct LogFileChoice {
-  int index = 0;               // 0 or 1
-  bool delete_first = false;   // the chosen file is deleted, then started anew
+  int index = 0;              // 0 or 1
+  bool delete_first = false;  // the chosen file is deleted, then started anew
 };
 
 // Pure. The first file (0, then 1) that is missing or below 128 KiB; when
 // both are at least 128 KiB, the older one (file 0 when equally old), to be
 // deleted and reused.
-LogFileChoice ChooseLogFileIndex(const LogFileFacts& file0, const LogFileFacts& file1);
+LogFileChoice ChooseLogFileIndex(const LogFileFacts& file0,
+                                 const LogFileFacts& file1);
 
 // Log thread. Makes sure `folder` exists (relative folders are taken from
 // the program's own folder; a file of that name is deleted first), applies
@@ -46,7 +47,8 @@ std::string ChooseLogFile(const std::string& folder);
 
 // Pure. One line: [time stamp "%d.%d.%d %02d:%02d:%02d:%03d "] [level "%d "]
 // message [tab file-name "(" line ")" when debugging] "\n".
-std::string FormatLogLine(const SYSTEMTIME& time, int level, const std::string& message,
-                          const char* source, int line, unsigned options, bool debug);
+std::string FormatLogLine(const SYSTEMTIME& time, int level,
+                          const std::string& message, const char* source,
+                          int line, unsigned options, bool debug);
 
 }  // namespace simlog

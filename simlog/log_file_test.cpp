@@ -37,7 +37,8 @@ TEST(LogFileTest, ChoiceTable) {
       {"file 0 small", File(100, 1), Missing(), 0, false},
       {"file 0 just below the limit", File(0x1FFFF, 1), File(10, 2), 0, false},
       {"file 0 at the limit, no file 1", File(0x20000, 1), Missing(), 1, false},
-      {"file 0 at 200 KiB, no file 1", File(200 * 1024, 1), Missing(), 1, false},
+      {"file 0 at 200 KiB, no file 1", File(200 * 1024, 1), Missing(), 1,
+       false},
       {"file 0 full, file 1 small", File(0x30000, 1), File(5, 2), 1, false},
       {"both full, file 0 older", File(0x30000, 1), File(0x30000, 2), 0, true},
       {"both full, file 1 older", File(0x30000, 3), File(0x20000, 2), 1, true},
@@ -53,8 +54,8 @@ TEST(LogFileTest, ChoiceTable) {
 std::string Ansi(const std::wstring& path) { return util::WideToAnsi(path); }
 
 void SetWriteTime(const std::wstring& path, DWORD low) {
-  HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, file);
   FILETIME t = Time(low);
   SetFileTime(file, nullptr, nullptr, &t);
@@ -63,7 +64,8 @@ void SetWriteTime(const std::wstring& path, DWORD low) {
 
 TEST(LogFileTest, RealFilesFile0At200KibAndNoFile1) {
   TestFolder folder;
-  ASSERT_TRUE(WriteTestFile(folder.Child(L"0.log"), std::string(200 * 1024, 'x')));
+  ASSERT_TRUE(
+      WriteTestFile(folder.Child(L"0.log"), std::string(200 * 1024, 'x')));
   EXPECT_EQ(Ansi(folder.Child(L"1.log")), ChooseLogFile(Ansi(folder.path())));
   EXPECT_EQ(200u * 1024, ReadTestFile(folder.Child(L"0.log")).size());
 }
@@ -71,13 +73,16 @@ TEST(LogFileTest, RealFilesFile0At200KibAndNoFile1) {
 TEST(LogFileTest, RealFilesBothFullOlderIsDeletedAndReused) {
   for (int older = 0; older < 2; ++older) {
     TestFolder folder;
-    ASSERT_TRUE(WriteTestFile(folder.Child(L"0.log"), std::string(130 * 1024, '0')));
-    ASSERT_TRUE(WriteTestFile(folder.Child(L"1.log"), std::string(129 * 1024, '1')));
+    ASSERT_TRUE(
+        WriteTestFile(folder.Child(L"0.log"), std::string(130 * 1024, '0')));
+    ASSERT_TRUE(
+        WriteTestFile(folder.Child(L"1.log"), std::string(129 * 1024, '1')));
     SetWriteTime(folder.Child(L"0.log"), older == 0 ? 100 : 200);
     SetWriteTime(folder.Child(L"1.log"), older == 1 ? 100 : 200);
     std::wstring older_name = older == 0 ? L"0.log" : L"1.log";
     std::wstring newer_name = older == 0 ? L"1.log" : L"0.log";
-    EXPECT_EQ(Ansi(folder.Child(older_name)), ChooseLogFile(Ansi(folder.path())));
+    EXPECT_EQ(Ansi(folder.Child(older_name)),
+              ChooseLogFile(Ansi(folder.path())));
     EXPECT_FALSE(util::PathExists(folder.Child(older_name))) << older;
     EXPECT_TRUE(util::PathExists(folder.Child(newer_name))) << older;
   }
@@ -116,15 +121,18 @@ TEST(LogFileTest, LineLayouts) {
   } kCases[] = {
       {kDefaultOptions, false, "2024.3.7 09:05:04:042 hello\n"},
       {kDefaultOptions, true, "2024.3.7 09:05:04:042 hello\tDoApp.cpp(105)\n"},
-      {kOptionTimeStamp | kOptionLevel, false, "2024.3.7 09:05:04:042 3 hello\n"},
+      {kOptionTimeStamp | kOptionLevel, false,
+       "2024.3.7 09:05:04:042 3 hello\n"},
       {kOptionAppendToFile, true, "hello\n"},
   };
   for (const auto& c : kCases)
-    EXPECT_EQ(c.expected, FormatLogLine(t, 3, "hello", source, 105, c.options, c.debug))
+    EXPECT_EQ(c.expected,
+              FormatLogLine(t, 3, "hello", source, 105, c.options, c.debug))
         << c.options << " " << c.debug;
-  EXPECT_EQ("m\tDoApp.cpp(1)\n",
-            FormatLogLine(t, 3, "m", ".\\DoApp.cpp", 1, kOptionSourceSuffix, true));
-  EXPECT_EQ("m\tNULL(1)\n", FormatLogLine(t, 3, "m", nullptr, 1, kOptionSourceSuffix, true));
+  EXPECT_EQ("m\tDoApp.cpp(1)\n", FormatLogLine(t, 3, "m", ".\\DoApp.cpp", 1,
+                                               kOptionSourceSuffix, true));
+  EXPECT_EQ("m\tNULL(1)\n",
+            FormatLogLine(t, 3, "m", nullptr, 1, kOptionSourceSuffix, true));
 }
 
 TEST(LogFileTest, FormatCutsAt2046) {
@@ -133,7 +141,8 @@ TEST(LogFileTest, FormatCutsAt2046) {
   EXPECT_EQ(2046u, formatted.size());
   EXPECT_EQ("value 7 of seven", LogFormat("value %d of %s", 7, "seven"));
   // The whole message survives into the line, whatever its prefix and suffix.
-  std::string line = FormatLogLine(SampleTime(), 3, formatted, "a.cpp", 9, kDefaultOptions, true);
+  std::string line = FormatLogLine(SampleTime(), 3, formatted, "a.cpp", 9,
+                                   kDefaultOptions, true);
   EXPECT_NE(std::string::npos, line.find(formatted + "\ta.cpp(9)\n"));
 }
 

@@ -20,12 +20,14 @@ namespace {
 TEST(LogEncodingTest, FormatLiteralAndAnsiArgumentsShareTheAnsiCodePage) {
   ASSERT_EQ(936u, GetACP()) << "run with LC_ALL=zh_CN.UTF-8";
   // A path in the ANSI code page, as every path argument of the log is.
-  const std::string path = util::WideToAnsi(L"C:\\\u6cf0\u7ef4\u6a21\u62df\u5668");
+  const std::string path =
+      util::WideToAnsi(L"C:\\\u6cf0\u7ef4\u6a21\u62df\u5668");
   ASSERT_EQ("C:\\\xCC\xA9\xCE\xAC\xC4\xA3\xC4\xE2\xC6\xF7", path);
 
-  EXPECT_EQ(L"\u670d\u52a1\u7aef\u8fd4\u56deDirName\uff1aC:\\\u6cf0\u7ef4"
-            L"\u6a21\u62df\u5668",
-            util::AnsiToWide(LogFormat("服务端返回DirName：%s", path.c_str())));
+  EXPECT_EQ(
+      L"\u670d\u52a1\u7aef\u8fd4\u56deDirName\uff1aC:\\\u6cf0\u7ef4"
+      L"\u6a21\u62df\u5668",
+      util::AnsiToWide(LogFormat("服务端返回DirName：%s", path.c_str())));
   // An ASCII format leaves the ANSI argument alone too.
   EXPECT_EQ(path, LogFormat("%s", path.c_str()));
 }

@@ -21,13 +21,16 @@ std::wstring Fixture(const std::wstring& name) {
 
 std::wstring NewWorkFolder() {
   static std::atomic<int> counter{0};
-  std::wstring path = Fixture(L"work\\w") + std::to_wstring(GetCurrentProcessId()) +
-                      L"_" + std::to_wstring(++counter);
+  std::wstring path = Fixture(L"work\\w") +
+                      std::to_wstring(GetCurrentProcessId()) + L"_" +
+                      std::to_wstring(++counter);
   CreateDirectoryW(path.c_str(), nullptr);
   return path;
 }
 
-std::string ReadWholeFile(const std::wstring& path) { return ReadTestFile(path); }
+std::string ReadWholeFile(const std::wstring& path) {
+  return ReadTestFile(path);
+}
 
 bool WriteWholeFile(const std::wstring& path, const std::string& content) {
   return WriteTestFile(path, content);
@@ -48,13 +51,10 @@ bool SameFileContent(const std::wstring& a, const std::wstring& b) {
       same = false;
       break;
     }
-    if (ga == 0)
-      break;
+    if (ga == 0) break;
   }
-  if (ha != INVALID_HANDLE_VALUE)
-    CloseHandle(ha);
-  if (hb != INVALID_HANDLE_VALUE)
-    CloseHandle(hb);
+  if (ha != INVALID_HANDLE_VALUE) CloseHandle(ha);
+  if (hb != INVALID_HANDLE_VALUE) CloseHandle(hb);
   return same;
 }
 
@@ -66,7 +66,6 @@ std::wstring ListTree(const std::wstring& root) {
   });
   std::sort(paths.begin(), paths.end());
   std::wstring text;
-  for (const std::wstring& p : paths)
-    text += p + L"\n";
+  for (const std::wstring& p : paths) text += p + L"\n";
   return text;
 }

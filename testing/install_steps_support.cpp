@@ -121,7 +121,7 @@ SavedHypervisorInstallDir::SavedHypervisorInstallDir() {
 SavedHypervisorInstallDir::~SavedHypervisorInstallDir() {
   if (had_)
     util::RegWriteString(HKEY_LOCAL_MACHINE, installer::kHypervisorKey,
-                   installer::kHypervisorValue, value_);
+                         installer::kHypervisorValue, value_);
   else
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, installer::kHypervisorKey,
                         installer::kHypervisorValue);

@@ -61,8 +61,7 @@ std::vector<Json::Value> RecordedRequests() {
   Json::Reader reader;
   while (std::getline(file, line)) {
     Json::Value entry;
-    if (reader.parse(line, entry) && entry.isObject())
-      entries.push_back(entry);
+    if (reader.parse(line, entry) && entry.isObject()) entries.push_back(entry);
   }
   return entries;
 }

@@ -10,7 +10,9 @@ constexpr int64_t kCheckPeriodUs = 2000;
 // UI thread.
 void SetFlag(bool* flag) { *flag = true; }
 // "io_thread".
-void BounceToUi(bool* flag) { g_ui_loop->PostTask(fastdelegate::Bind(&SetFlag, flag)); }
+void BounceToUi(bool* flag) {
+  g_ui_loop->PostTask(fastdelegate::Bind(&SetFlag, flag));
+}
 }  // namespace
 
 TestLoops::TestLoops()
@@ -47,8 +49,8 @@ bool TestLoops::RunUntil(const std::function<bool()>& done, DWORD timeout_ms) {
   if (done()) return true;
   done_ = done;
   deadline_ = GetTickCount() + timeout_ms;
-  ui_loop_->PostDelayedTask(fastdelegate::BindUnretained(this, &TestLoops::Check),
-                            kCheckPeriodUs);
+  ui_loop_->PostDelayedTask(
+      fastdelegate::BindUnretained(this, &TestLoops::Check), kCheckPeriodUs);
   ui_loop_->Run();
   done_ = nullptr;
   return done();
@@ -59,8 +61,8 @@ void TestLoops::Check() {
     base::MessageLoop::current()->Quit();
     return;
   }
-  ui_loop_->PostDelayedTask(fastdelegate::BindUnretained(this, &TestLoops::Check),
-                            kCheckPeriodUs);
+  ui_loop_->PostDelayedTask(
+      fastdelegate::BindUnretained(this, &TestLoops::Check), kCheckPeriodUs);
 }
 
 void TestLoops::Flush() {

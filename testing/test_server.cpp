@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "testing/test_folder.h"
 #include "net/scoped_internet_handle.h"
+#include "testing/test_folder.h"
 
 namespace net {
 
@@ -98,7 +98,9 @@ std::string MakeBytes(size_t size, unsigned seed) {
   return bytes;
 }
 
-std::string ReadFileBytes(const std::wstring& path) { return ReadTestFile(path); }
+std::string ReadFileBytes(const std::wstring& path) {
+  return ReadTestFile(path);
+}
 
 std::string Sha256Hex(const std::string& bytes) {
   BCRYPT_ALG_HANDLE algorithm = nullptr;
@@ -109,9 +111,10 @@ std::string Sha256Hex(const std::string& bytes) {
   unsigned char digest[32];
   BCRYPT_HASH_HANDLE hash = nullptr;
   bool ok = BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) == 0;
-  ok = ok && BCryptHashData(hash,
-                            reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
-                            static_cast<ULONG>(bytes.size()), 0) == 0;
+  ok = ok &&
+       BCryptHashData(hash,
+                      reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
+                      static_cast<ULONG>(bytes.size()), 0) == 0;
   ok = ok && BCryptFinishHash(hash, digest, sizeof(digest), 0) == 0;
   if (hash) BCryptDestroyHash(hash);
   BCryptCloseAlgorithmProvider(algorithm, 0);

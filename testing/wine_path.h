@@ -10,7 +10,8 @@ namespace testing_support {
 inline std::wstring WindowsPathOf(const char* unix_path) {
   std::wstring path = L"Z:";
   for (const char* p = unix_path; *p; ++p)
-    path += (*p == '/') ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    path += (*p == '/') ? L'\\'
+                        : static_cast<wchar_t>(static_cast<unsigned char>(*p));
   return path;
 }
 

@@ -75,7 +75,8 @@ std::string Narrow(const std::wstring& text) {
 int wmain(int argc, wchar_t** argv) {
   const wchar_t* expect = nullptr;
   if (argc == 3 && std::wcscmp(argv[1], L"--expect") == 0 &&
-      (std::wcscmp(argv[2], L"win32") == 0 || std::wcscmp(argv[2], L"wow64") == 0)) {
+      (std::wcscmp(argv[2], L"win32") == 0 ||
+       std::wcscmp(argv[2], L"wow64") == 0)) {
     expect = argv[2];
   } else if (argc != 1) {
     std::fprintf(stderr, "usage: wow64_probe [--expect win32|wow64]\n");
@@ -88,8 +89,9 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("pointer size: %u\n", static_cast<unsigned>(sizeof(void*)));
   std::printf("IsWow64Process: %s\n", wow64 ? "true" : "false");
   std::printf("registry view prefix: %s\n", Narrow(chosen).c_str());
-  std::printf("observed view prefix: %s\n",
-              observed.empty() ? "(no rights to probe)" : Narrow(observed).c_str());
+  std::printf("observed view prefix: %s\n", observed.empty()
+                                                ? "(no rights to probe)"
+                                                : Narrow(observed).c_str());
 
   bool ok = observed == chosen;
   if (expect) {

@@ -33,11 +33,14 @@ uint64_t UnpackedBytes(const std::wstring& folder) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: extract_bench <archive.7z> <destination> [--whole-blocks]\n");
+    std::fprintf(
+        stderr,
+        "usage: extract_bench <archive.7z> <destination> [--whole-blocks]\n");
     return 2;
   }
   installer::Extract7zOptions options;
-  options.whole_blocks = argc > 3 && std::wcscmp(argv[3], L"--whole-blocks") == 0;
+  options.whole_blocks =
+      argc > 3 && std::wcscmp(argv[3], L"--whole-blocks") == 0;
   CreateDirectoryW(argv[2], nullptr);
 
   // The extractor's progress lines would swamp the figures.
@@ -49,10 +52,10 @@ int wmain(int argc, wchar_t** argv) {
   installer::Extract7zStats stats;
   int code = installer::Extract7z(argv[1], argv[2], options, &stats);
   QueryPerformanceCounter(&end);
-  if (quiet)
-    std::fclose(quiet);
+  if (quiet) std::fclose(quiet);
 
-  const double seconds = static_cast<double>(end.QuadPart - start.QuadPart) / freq.QuadPart;
+  const double seconds =
+      static_cast<double>(end.QuadPart - start.QuadPart) / freq.QuadPart;
   const uint64_t bytes = UnpackedBytes(argv[2]);
   PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof(counters);
@@ -61,9 +64,10 @@ int wmain(int argc, wchar_t** argv) {
                "mode=%s code=%d unpacked=%.1f MiB time=%.2f s speed=%.1f MB/s\n"
                "blocks streamed=%u whole=%u extractor_peak=%.2f MiB\n"
                "peak_working_set=%.1f MiB peak_private=%.1f MiB\n",
-               options.whole_blocks ? "whole-blocks" : "streamed", code, MiB(bytes),
-               seconds, seconds > 0 ? bytes / seconds / 1e6 : 0.0,
-               stats.blocks_streamed, stats.blocks_whole, MiB(stats.peak_memory),
-               MiB(counters.PeakWorkingSetSize), MiB(counters.PeakPagefileUsage));
+               options.whole_blocks ? "whole-blocks" : "streamed", code,
+               MiB(bytes), seconds, seconds > 0 ? bytes / seconds / 1e6 : 0.0,
+               stats.blocks_streamed, stats.blocks_whole,
+               MiB(stats.peak_memory), MiB(counters.PeakWorkingSetSize),
+               MiB(counters.PeakPagefileUsage));
   return code == 0 ? 0 : 1;
 }

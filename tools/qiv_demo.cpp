@@ -12,9 +12,6 @@
 #include <cstdio>
 #include <string>
 
-#include "settings/default_folders.h"
-#include "settings/global.h"
-#include "settings/startup.h"
 #include "app/worker_threads.h"
 #include "base/bind.h"
 #include "base/exit_callbacks.h"
@@ -28,6 +25,9 @@
 #include "server/package_value_rules.h"
 #include "server/report_sender.h"
 #include "server/server_urls.h"
+#include "settings/default_folders.h"
+#include "settings/global.h"
+#include "settings/startup.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ std::wstring FileNameOfUrl(const std::string& url) {
 }
 
 // Drives one installation. UI thread only, except ExtractOnFileThread.
-class DemoRun : public PackageQuery::Delegate, public net::MultiPartDownload::Delegate {
+class DemoRun : public PackageQuery::Delegate,
+                public net::MultiPartDownload::Delegate {
  public:
   DemoRun(std::wstring download_folder, std::wstring install_folder)
       : download_folder_(std::move(download_folder)),
@@ -96,12 +97,13 @@ class DemoRun : public PackageQuery::Delegate, public net::MultiPartDownload::De
     }
   }
   void OnMultiPartComplete() override {
-    Say("download: complete, %s part failures retried", std::to_string(download_.total_failures()));
+    Say("download: complete, %s part failures retried",
+        std::to_string(download_.total_failures()));
     DWORD start = download_.downloadStartTime();
     reports_.SendDownloadTimeReport(&start, download_.total_size());
     extract_start_ = timeGetTime();
-    g_file_loop->PostTask(
-        fastdelegate::Bind(&DemoRun::ExtractOnFileThread, this, pack_path_, install_folder_));
+    g_file_loop->PostTask(fastdelegate::Bind(
+        &DemoRun::ExtractOnFileThread, this, pack_path_, install_folder_));
   }
   void OnMultiPartReserveFailed() override {
     Say("download: %s", "the pack file could not be reserved");
@@ -109,11 +111,13 @@ class DemoRun : public PackageQuery::Delegate, public net::MultiPartDownload::De
   }
   void OnMultiPartFirstFailure(DWORD, float progress, bool slow) override {
     Say("download: first part failure at %s%%, retrying",
-        std::to_string(static_cast<int>(progress * 100)) + (slow ? " (slow)" : ""));
+        std::to_string(static_cast<int>(progress * 100)) +
+            (slow ? " (slow)" : ""));
   }
 
   // "file_thread": extraction blocks, so it never runs on the UI thread.
-  static void ExtractOnFileThread(DemoRun* run, std::wstring pack, std::wstring folder) {
+  static void ExtractOnFileThread(DemoRun* run, std::wstring pack,
+                                  std::wstring folder) {
     int code = -1;
     util::CreateDirectoryIfMissing(folder.c_str());
     installer::Extract7zInFolder(pack, folder, &code);
@@ -134,8 +138,9 @@ class DemoRun : public PackageQuery::Delegate, public net::MultiPartDownload::De
   // The reports are fire-and-forget; give the last one a moment to leave.
   void Finish(int result) {
     result_ = result;
-    g_ui_loop->PostDelayedTask(fastdelegate::BindUnretained(g_ui_loop, &base::MessageLoop::Quit),
-                               1000000);
+    g_ui_loop->PostDelayedTask(
+        fastdelegate::BindUnretained(g_ui_loop, &base::MessageLoop::Quit),
+        1000000);
   }
 
   std::wstring download_folder_;
@@ -155,7 +160,9 @@ class DemoRun : public PackageQuery::Delegate, public net::MultiPartDownload::De
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: qiv_demo.exe -unExternalQiv: DOWNLOAD_FOLDER INSTALL_FOLDER\n");
+    std::fprintf(
+        stderr,
+        "usage: qiv_demo.exe -unExternalQiv: DOWNLOAD_FOLDER INSTALL_FOLDER\n");
     return 64;
   }
   base::ExitCallbacks exit_callbacks;

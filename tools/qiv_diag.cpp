@@ -22,9 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "settings/default_folders.h"
-#include "settings/global.h"
-#include "settings/startup.h"
 #include "app/worker_threads.h"
 #include "base/exit_callbacks.h"
 #include "base/message_loop.h"
@@ -34,6 +31,9 @@
 #include "installer/util/string_conv.h"
 #include "installer/util/system_util.h"
 #include "installer/util/windows_version.h"
+#include "settings/default_folders.h"
+#include "settings/global.h"
+#include "settings/startup.h"
 #include "simlog/log.h"
 #include "simlog/log_assist.h"
 
@@ -45,7 +45,9 @@ void Print(const char* key, const std::string& value) {
   printf("%s=%s\n", key, value.c_str());
 }
 
-void PrintWide(const char* key, const std::wstring& value) { Print(key, util::WideToUtf8(value)); }
+void PrintWide(const char* key, const std::wstring& value) {
+  Print(key, util::WideToUtf8(value));
+}
 
 void PrintNumber(const char* key, unsigned long long value) {
   Print(key, std::to_string(value));
@@ -93,7 +95,8 @@ unsigned __stdcall WriteNumberedLines(void* param) {
   const WriterArgs* args = static_cast<const WriterArgs*>(param);
   const unsigned long pid = GetCurrentProcessId();
   for (int i = 1; i <= args->count; ++i)
-    QIV_LOG(true, "diag pid=%lu thread=%d line=%d", pid, args->thread_number, i);
+    QIV_LOG(true, "diag pid=%lu thread=%d line=%d", pid, args->thread_number,
+            i);
   return 0;
 }
 
@@ -105,8 +108,8 @@ struct WatcherArgs {
 // Quits the UI loop behind every line the writers posted.
 unsigned __stdcall QuitWhenWritersEnd(void* param) {
   const WatcherArgs* args = static_cast<const WatcherArgs*>(param);
-  WaitForMultipleObjects(static_cast<DWORD>(args->writers->size()), args->writers->data(), TRUE,
-                         INFINITE);
+  WaitForMultipleObjects(static_cast<DWORD>(args->writers->size()),
+                         args->writers->data(), TRUE, INFINITE);
   args->ui_loop->PostTask(args->ui_loop->QuitTask());
   return 0;
 }
@@ -114,7 +117,8 @@ unsigned __stdcall QuitWhenWritersEnd(void* param) {
 // _beginthreadex for `body`; the caller closes the handle. (The 32-bit
 // flavour's C++ library has no std::thread.)
 HANDLE StartPlainThread(unsigned(__stdcall* body)(void*), void* param) {
-  return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, body, param, 0, nullptr));
+  return reinterpret_cast<HANDLE>(
+      _beginthreadex(nullptr, 0, body, param, 0, nullptr));
 }
 
 // Main thread. Mirrors the installer's spine around the log: worker threads,
@@ -144,7 +148,8 @@ std::string RunLog(int count) {
   HANDLE watcher = StartPlainThread(&QuitWhenWritersEnd, &watcher_args);
   if (watcher == nullptr) {
     // Without the watcher nobody quits the loop: quit behind what is queued.
-    WaitForMultipleObjects(static_cast<DWORD>(writers.size()), writers.data(), TRUE, INFINITE);
+    WaitForMultipleObjects(static_cast<DWORD>(writers.size()), writers.data(),
+                           TRUE, INFINITE);
     ui_loop->PostTask(ui_loop->QuitTask());
   }
 

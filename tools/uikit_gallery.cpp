@@ -1,7 +1,8 @@
 // uikit_gallery: shows a main-host window built from a window description
 // file, for looking at the skin and for the toolkit's window tests.
 //
-//   uikit_gallery.exe DESCRIPTION.xml [--seconds N] [--bpp 16|32] [--progress F]
+//   uikit_gallery.exe DESCRIPTION.xml [--seconds N] [--bpp 16|32] [--progress
+//   F]
 //
 // The skin images of the product are linked in. The window opens with its
 // opening animation (on a 32-bit display) and the program prints, one line
@@ -42,11 +43,12 @@ void PrintLine(const std::string& line) {
 
 std::string Narrow(const std::wstring& text) {
   if (text.empty()) return std::string();
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(),
+                                       static_cast<int>(text.size()), nullptr,
+                                       0, nullptr, nullptr);
   std::string out(size, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size,
-                      nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                      &out[0], size, nullptr, nullptr);
   return out;
 }
 
@@ -61,10 +63,12 @@ class GalleryWindow : public uikit::CTransWindowEx {
 
   void LayeredPaint(int percent) override {
     uikit::CTransWindowEx::LayeredPaint(percent);
-    if (!animating() && IsWindowVisible(hwnd()) && uikit::DisplayIs32Bit()) ReportShown();
+    if (!animating() && IsWindowVisible(hwnd()) && uikit::DisplayIs32Bit())
+      ReportShown();
   }
 
-  bool HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override {
+  bool HandleMessage(UINT message, WPARAM wparam, LPARAM lparam,
+                     LRESULT* result) override {
     switch (message) {
       case uikit::WM_UI_CLICKED:
         Report("clicked", wparam);
@@ -83,9 +87,11 @@ class GalleryWindow : public uikit::CTransWindowEx {
       default:
         break;
     }
-    const bool handled = uikit::CTransWindowEx::HandleMessage(message, wparam, lparam, result);
+    const bool handled =
+        uikit::CTransWindowEx::HandleMessage(message, wparam, lparam, result);
     // Without the animation, "shown" means the first completed WM_PAINT.
-    if (message == WM_PAINT && !animating() && !uikit::DisplayIs32Bit()) ReportShown();
+    if (message == WM_PAINT && !animating() && !uikit::DisplayIs32Bit())
+      ReportShown();
     return handled;
   }
 
@@ -93,8 +99,10 @@ class GalleryWindow : public uikit::CTransWindowEx {
   static void SetProgressIn(uikit::ControlList* list, float fraction) {
     for (size_t i = 0; i < list->size(); ++i) {
       uikit::CBaseElementCtl* control = list->at(i);
-      if (auto* bar = dynamic_cast<uikit::CProgressCtl*>(control)) bar->SetProgress(fraction);
-      if (uikit::ControlList* children = control->Children()) SetProgressIn(children, fraction);
+      if (auto* bar = dynamic_cast<uikit::CProgressCtl*>(control))
+        bar->SetProgress(fraction);
+      if (uikit::ControlList* children = control->Children())
+        SetProgressIn(children, fraction);
     }
   }
 
@@ -111,9 +119,9 @@ class GalleryWindow : public uikit::CTransWindowEx {
     RECT r;
     GetWindowRect(hwnd(), &r);
     char line[96];
-    std::snprintf(line, sizeof(line), "window %ld %ld %ld %ld", static_cast<long>(r.left),
-                  static_cast<long>(r.top), static_cast<long>(r.right),
-                  static_cast<long>(r.bottom));
+    std::snprintf(line, sizeof(line), "window %ld %ld %ld %ld",
+                  static_cast<long>(r.left), static_cast<long>(r.top),
+                  static_cast<long>(r.right), static_cast<long>(r.bottom));
     PrintLine(line);
   }
 
@@ -121,9 +129,11 @@ class GalleryWindow : public uikit::CTransWindowEx {
   bool shown_reported_ = false;
 };
 
-
 int Usage() {
-  std::fputs("usage: uikit_gallery DESCRIPTION.xml [--seconds N] [--bpp 16|32] [--progress F]\n", stderr);
+  std::fputs(
+      "usage: uikit_gallery DESCRIPTION.xml [--seconds N] [--bpp 16|32] "
+      "[--progress F]\n",
+      stderr);
   return 2;
 }
 

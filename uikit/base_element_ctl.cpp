@@ -9,7 +9,9 @@ const wchar_t CBaseElementCtl::kKindPanel[] = L"Panel";
 const wchar_t CBaseElementCtl::kKindDirectButton[] = L"DirectButton";
 
 CBaseElementCtl::CBaseElementCtl(HWND owner, bool layered)
-    : owner_(owner), cursor_(LoadCursorW(nullptr, IDC_ARROW)), layered_(layered) {}
+    : owner_(owner),
+      cursor_(LoadCursorW(nullptr, IDC_ARROW)),
+      layered_(layered) {}
 
 CBaseElementCtl::~CBaseElementCtl() = default;
 
@@ -123,22 +125,26 @@ void CBaseElementCtl::NotifyReturn() { PostToOwner(WM_UI_RETURN, 0); }
 void CBaseElementCtl::OnMouseDown(UINT, int, int) {}
 void CBaseElementCtl::OnDoubleClick(UINT, int, int) { NotifyChanged(); }
 void CBaseElementCtl::OnMouseUp(UINT, int, int) {}
-void CBaseElementCtl::OnRightMouseUp(UINT, int, int) { PostToOwner(WM_UI_RCLICKED, 0); }
+void CBaseElementCtl::OnRightMouseUp(UINT, int, int) {
+  PostToOwner(WM_UI_RCLICKED, 0);
+}
 void CBaseElementCtl::OnMouseMove(UINT, int, int) { hover_.Invoke(); }
 void CBaseElementCtl::OnMouseLeave() { leave_.Invoke(); }
 void CBaseElementCtl::OnMouseWheel(UINT, int, int, int) {}
 void CBaseElementCtl::Draw(HDC) {}
 
 void CBaseElementCtl::Relayout(int old_w, int old_h, int new_w, int new_h) {
-  const LayoutBox box = ApplyLayoutRule(layout_codes_, LayoutBox{left_, top_, width_, height_},
-                                        design_left_, design_top_, old_w, old_h, new_w, new_h);
+  const LayoutBox box =
+      ApplyLayoutRule(layout_codes_, LayoutBox{left_, top_, width_, height_},
+                      design_left_, design_top_, old_w, old_h, new_w, new_h);
   left_ = box.left;
   top_ = box.top;
   width_ = box.width;
   height_ = box.height;
 }
 
-bool CBaseElementCtl::HitTest(int x, int y, int left, int top, int right, int bottom) const {
+bool CBaseElementCtl::HitTest(int x, int y, int left, int top, int right,
+                              int bottom) const {
   return left <= x && x <= right && top <= y && y <= bottom;
 }
 

@@ -101,13 +101,34 @@ class CBaseElementCtl : public CWindowCtlStyle {
   void SetCursor(HCURSOR cursor) { cursor_ = cursor; }
 
   // Handler slots. `target` is not owned and must outlive the control.
-  template <class T, class M> void SetChangeHandler(T* target, M method) { change_.Bind(target, method); }
-  template <class T, class M> void SetClickHandler(T* target, M method) { click_.Bind(target, method); }
-  template <class T, class M> void SetRightClickHandler(T* target, M method) { right_click_.Bind(target, method); }
-  template <class T, class M> void SetHoverHandler(T* target, M method) { hover_.Bind(target, method); }
-  template <class T, class M> void SetLeaveHandler(T* target, M method) { leave_.Bind(target, method); }
-  template <class T, class M> void SetReturnHandler(T* target, M method) { return_.Bind(target, method); }
-  template <class T, class M> void SetCommandHandler(T* target, M method) { command_.Bind(target, method); }
+  template <class T, class M>
+  void SetChangeHandler(T* target, M method) {
+    change_.Bind(target, method);
+  }
+  template <class T, class M>
+  void SetClickHandler(T* target, M method) {
+    click_.Bind(target, method);
+  }
+  template <class T, class M>
+  void SetRightClickHandler(T* target, M method) {
+    right_click_.Bind(target, method);
+  }
+  template <class T, class M>
+  void SetHoverHandler(T* target, M method) {
+    hover_.Bind(target, method);
+  }
+  template <class T, class M>
+  void SetLeaveHandler(T* target, M method) {
+    leave_.Bind(target, method);
+  }
+  template <class T, class M>
+  void SetReturnHandler(T* target, M method) {
+    return_.Bind(target, method);
+  }
+  template <class T, class M>
+  void SetCommandHandler(T* target, M method) {
+    command_.Bind(target, method);
+  }
 
   // Asks the owner for a repaint (see the class comment). Without an owner,
   // or with `now` false, nothing happens.
@@ -146,7 +167,8 @@ class CBaseElementCtl : public CWindowCtlStyle {
   // `new_h`.
   virtual void Relayout(int old_w, int old_h, int new_w, int new_h);
   // Right and bottom edges included.
-  virtual bool HitTest(int x, int y, int left, int top, int right, int bottom) const;
+  virtual bool HitTest(int x, int y, int left, int top, int right,
+                       int bottom) const;
   // HitTest against the control's own rectangle.
   bool Contains(int x, int y) const;
 

@@ -9,22 +9,29 @@ namespace uikit {
 
 namespace {
 
-constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
-constexpr UINT kCaptionAfterIconFormat = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr UINT kCaptionFormat =
+    DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr UINT kCaptionAfterIconFormat =
+    DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 
 // Strip cell of each state: normal, pressed, hover, disabled.
 int CellOfState(int state) {
   switch (state) {
-    case CButtonCtl::kPressed: return 2;
-    case CButtonCtl::kHover: return 1;
-    case CButtonCtl::kDisabled: return 3;
-    default: return 0;
+    case CButtonCtl::kPressed:
+      return 2;
+    case CButtonCtl::kHover:
+      return 1;
+    case CButtonCtl::kDisabled:
+      return 3;
+    default:
+      return 0;
   }
 }
 
 }  // namespace
 
-CButtonCtl::CButtonCtl(HWND owner, bool layered) : CBaseElementCtl(owner, layered) {
+CButtonCtl::CButtonCtl(HWND owner, bool layered)
+    : CBaseElementCtl(owner, layered) {
   kind_ = kKindDirectButton;
 }
 
@@ -39,10 +46,13 @@ void CButtonCtl::LoadAttributes(const TiXmlElement* element) {
   disabled_colour_ = CXmlHelper::ReadColour(element, "discolor");
   corners_ = CXmlHelper::ReadRect(element, "corner");
   text_offset_y_ = CXmlHelper::ReadInt(element, "hdelta");
-  if (CXmlHelper::ReadInt(element, "bigfont") != 0) font_ = GetGDIResource()->BigFont();
+  if (CXmlHelper::ReadInt(element, "bigfont") != 0)
+    font_ = GetGDIResource()->BigFont();
 }
 
-void CButtonCtl::EnableButton(bool enable) { SetState(enable ? kNormal : kDisabled); }
+void CButtonCtl::EnableButton(bool enable) {
+  SetState(enable ? kNormal : kDisabled);
+}
 
 void CButtonCtl::SetState(int state) {
   if (state_ == state) return;
@@ -79,14 +89,20 @@ void CButtonCtl::OnMouseLeave() {
 }
 
 int CButtonCtl::FireClick() { return click_.InvokeEither(id_.c_str()); }
-int CButtonCtl::FireRightClick() { return right_click_.InvokeEither(id_.c_str()); }
+int CButtonCtl::FireRightClick() {
+  return right_click_.InvokeEither(id_.c_str());
+}
 
 COLORREF CButtonCtl::CaptionColour(int state) const {
   switch (state) {
-    case kPressed: return down_colour_;
-    case kHover: return hover_colour_;
-    case kDisabled: return disabled_colour_;
-    default: return text_colour_;
+    case kPressed:
+      return down_colour_;
+    case kHover:
+      return hover_colour_;
+    case kDisabled:
+      return disabled_colour_;
+    default:
+      return text_colour_;
   }
 }
 
@@ -108,7 +124,8 @@ void CButtonCtl::DrawStateImage(HDC dc, int cell) const {
   if (cell_w < width_ || cell_h < height_) {
     // Larger than the cell: keep the corners, stretch the edges and centre.
     RECT corners = corners_;
-    if (corners.left == 0 && corners.top == 0 && corners.right == 0 && corners.bottom == 0) {
+    if (corners.left == 0 && corners.top == 0 && corners.right == 0 &&
+        corners.bottom == 0) {
       corners = RECT{3, 6, 3, 6};
     }
     gdi->DrawNinePart(dc, image_, target, source, 255, corners);
@@ -124,7 +141,8 @@ bool CButtonCtl::DrawIcons(HDC dc, int cell, int* caption_left) const {
   if (icon_ != nullptr) {
     const SIZE size = CGDIResource::BitmapSize(icon_);
     const int cell_w = size.cx / 4;
-    int caption_w = title_.empty() ? 0 : MeasureText(title_, gdi->DefaultFont()) + 5;
+    int caption_w =
+        title_.empty() ? 0 : MeasureText(title_, gdi->DefaultFont()) + 5;
     const int x = left_ + std::max(0, (width_ - cell_w - caption_w) / 2);
     const int y = top_ + std::max(0, (height_ - static_cast<int>(size.cy)) / 2);
     const RECT target{x, y, x + cell_w, y + size.cy};
@@ -147,7 +165,8 @@ bool CButtonCtl::DrawIcons(HDC dc, int cell, int* caption_left) const {
   return drawn;
 }
 
-void CButtonCtl::DrawCaption(HDC dc, COLORREF colour, bool after_icon, int caption_left) const {
+void CButtonCtl::DrawCaption(HDC dc, COLORREF colour, bool after_icon,
+                             int caption_left) const {
   if (title_.empty()) return;
   RECT box = GetRect();
   box.top += text_offset_y_;

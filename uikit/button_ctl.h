@@ -16,9 +16,9 @@
 //   hovercolor  colour     0,0,0    caption colour, hover
 //   downcolor   colour     0,0,0    caption colour, pressed
 //   discolor    colour     0,0,0    caption colour, disabled
-//   corner      rectangle  0,0,0,0  corners for stretching `image`; all zero = 3,6,3,6
-//   hdelta      integer    0        vertical offset added to the caption box's top
-//   bigfont     flag       0        caption in the big font
+//   corner      rectangle  0,0,0,0  corners for stretching `image`; all zero =
+//   3,6,3,6 hdelta      integer    0        vertical offset added to the
+//   caption box's top bigfont     flag       0        caption in the big font
 // Example: <button id="id_install" left="160" top="28" width="180" height="42"
 //           image="DLG_BTN_INSTALL" title="Install" textcolor="250,250,250"
 //           hdelta="-5" bigfont="1"/>
@@ -64,7 +64,8 @@ class CButtonCtl : public CBaseElementCtl {
   // Draws the icon strip or the small icon; returns the caption's left edge
   // (the control's left when neither is drawn) and whether one was drawn.
   bool DrawIcons(HDC dc, int cell, int* caption_left) const;
-  virtual void DrawCaption(HDC dc, COLORREF colour, bool after_icon, int caption_left) const;
+  virtual void DrawCaption(HDC dc, COLORREF colour, bool after_icon,
+                           int caption_left) const;
 
   bool hover_mark_ = false;
   bool pressed_ = false;

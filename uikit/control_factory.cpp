@@ -21,7 +21,8 @@ namespace uikit {
 namespace {
 
 // Makes the control of an element and reads its attributes.
-using Factory = CBaseElementCtl* (*)(const TiXmlElement* element, HWND owner, bool layered);
+using Factory = CBaseElementCtl* (*)(const TiXmlElement* element, HWND owner,
+                                     bool layered);
 
 template <class T>
 CBaseElementCtl* Make(const TiXmlElement* element, HWND owner, bool layered) {
@@ -31,7 +32,8 @@ CBaseElementCtl* Make(const TiXmlElement* element, HWND owner, bool layered) {
 }
 
 // A panel reads its own attributes first: its position places the children.
-CBaseElementCtl* MakePanel(const TiXmlElement* element, HWND owner, bool layered) {
+CBaseElementCtl* MakePanel(const TiXmlElement* element, HWND owner,
+                           bool layered) {
   CPanelCtl* panel = new CPanelCtl(owner, layered);
   panel->LoadAttributes(element);
   for (std::unique_ptr<CBaseElementCtl>& child :
@@ -66,9 +68,10 @@ const ElementEntry* FindEntry(ControlTable table, const wchar_t* name) {
   if (name == nullptr) return nullptr;
   for (const ElementEntry& entry : kElements) {
     if (wcscmp(entry.name, name) != 0) continue;
-    const bool allowed = table == ControlTable::kMainHost     ? entry.main_host
-                         : table == ControlTable::kDialogHost ? entry.dialog_host
-                                                              : entry.panel;
+    const bool allowed = table == ControlTable::kMainHost ? entry.main_host
+                         : table == ControlTable::kDialogHost
+                             ? entry.dialog_host
+                             : entry.panel;
     return allowed ? &entry : nullptr;
   }
   return nullptr;
@@ -80,8 +83,8 @@ bool IsKnownElement(ControlTable table, const wchar_t* name) {
   return FindEntry(table, name) != nullptr;
 }
 
-CBaseElementCtl* CreateControl(ControlTable table, const TiXmlElement* element, HWND owner,
-                               bool layered) {
+CBaseElementCtl* CreateControl(ControlTable table, const TiXmlElement* element,
+                               HWND owner, bool layered) {
   if (element == nullptr) return nullptr;
   const std::wstring name = CXmlHelper::Utf8ToWide(element->Value());
   const ElementEntry* entry = FindEntry(table, name.c_str());
@@ -89,13 +92,12 @@ CBaseElementCtl* CreateControl(ControlTable table, const TiXmlElement* element, 
   return entry->factory(element, owner, layered);
 }
 
-std::vector<std::unique_ptr<CBaseElementCtl>> CreateChildControls(ControlTable table,
-                                                                  const TiXmlElement* parent,
-                                                                  HWND owner, bool layered) {
+std::vector<std::unique_ptr<CBaseElementCtl>> CreateChildControls(
+    ControlTable table, const TiXmlElement* parent, HWND owner, bool layered) {
   std::vector<std::unique_ptr<CBaseElementCtl>> controls;
   if (parent == nullptr) return controls;
-  for (const TiXmlElement* child = parent->FirstChildElement(); child != nullptr;
-       child = child->NextSiblingElement()) {
+  for (const TiXmlElement* child = parent->FirstChildElement();
+       child != nullptr; child = child->NextSiblingElement()) {
     CBaseElementCtl* control = CreateControl(table, child, owner, layered);
     if (control != nullptr) controls.emplace_back(control);
   }

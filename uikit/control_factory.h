@@ -1,17 +1,18 @@
 // The element tables: which description elements become which controls, at
 // window level in each host and inside a panel.
 //
-// | Element      | Class            | Kind           | Main host | Dialog host | In panel |
+// | Element      | Class            | Kind           | Main host | Dialog host
+// | In panel |
 // |--------------|------------------|----------------|-----------|-------------|----------|
-// | button       | CButtonCtl       | DirectButton   | yes       | yes         | yes      |
-// | checkbox     | CCheckBoxCtl     |                | yes       | yes         | yes      |
-// | radiobutton  | CRadioButtonCtl  |                | no        | no          | yes      |
-// | link         | CHyperLinkCtl    |                | yes       | yes         | yes      |
-// | clrmembutton | CClrMemButton    | DirectButton   | no        | no          | yes      |
-// | static       | CStaticCtl       |                | yes       | yes         | yes      |
-// | progress     | CProgressCtl     |                | yes       | yes         | yes      |
-// | panel        | CPanelCtl        | Panel          | yes       | yes         | yes      |
-// | optionline   | COptionLineCtl   | DUIOptionLine  | yes       | no          | no       |
+// | button       | CButtonCtl       | DirectButton   | yes       | yes | yes |
+// | checkbox     | CCheckBoxCtl     |                | yes       | yes | yes |
+// | radiobutton  | CRadioButtonCtl  |                | no        | no | yes |
+// | link         | CHyperLinkCtl    |                | yes       | yes | yes |
+// | clrmembutton | CClrMemButton    | DirectButton   | no        | no | yes |
+// | static       | CStaticCtl       |                | yes       | yes | yes |
+// | progress     | CProgressCtl     |                | yes       | yes | yes |
+// | panel        | CPanelCtl        | Panel          | yes       | yes | yes |
+// | optionline   | COptionLineCtl   | DUIOptionLine  | yes       | no | no |
 //
 // An element whose name is not in the table for its place (or is spelled
 // differently: names compare exactly and case-sensitively) is skipped
@@ -43,8 +44,8 @@ enum class ControlTable { kMainHost, kDialogHost, kPanel };
 // (a panel also gets its children, see CreateChildControls) and returns it;
 // the caller takes ownership. Null when the element is not in that place's
 // table.
-CBaseElementCtl* CreateControl(ControlTable table, const TiXmlElement* element, HWND owner,
-                               bool layered);
+CBaseElementCtl* CreateControl(ControlTable table, const TiXmlElement* element,
+                               HWND owner, bool layered);
 
 // Makes the controls of the child elements of `parent` that the place's
 // table knows, in document order, each one as CreateControl does; the caller
@@ -57,9 +58,8 @@ CBaseElementCtl* CreateControl(ControlTable table, const TiXmlElement* element, 
 // them to CPanelCtl::AddChild, which places them relative to the panel. So
 // the panel never refers to the element tables, which refer to the panel:
 // the dependency runs one way, from this factory to the controls.
-std::vector<std::unique_ptr<CBaseElementCtl>> CreateChildControls(ControlTable table,
-                                                                  const TiXmlElement* parent,
-                                                                  HWND owner, bool layered);
+std::vector<std::unique_ptr<CBaseElementCtl>> CreateChildControls(
+    ControlTable table, const TiXmlElement* parent, HWND owner, bool layered);
 
 // Whether the element name has a control in that place's table.
 bool IsKnownElement(ControlTable table, const wchar_t* name);

@@ -22,7 +22,9 @@ class ControlHandler {
   template <class T>
   void Bind(T* target, int (T::*method)(const wchar_t*)) {
     plain_ = nullptr;
-    with_id_ = [target, method](const wchar_t* id) { return (target->*method)(id); };
+    with_id_ = [target, method](const wchar_t* id) {
+      return (target->*method)(id);
+    };
   }
   void Clear() {
     plain_ = nullptr;

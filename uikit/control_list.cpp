@@ -26,8 +26,10 @@ bool ControlList::Eligible(const CBaseElementCtl* control) {
 
 CBaseElementCtl* ControlList::FindControl(const std::wstring& id) const {
   for (const auto& control : controls_) {
-    if (control->GetKind() == CBaseElementCtl::kKindPanel && control->Children()) {
-      if (CBaseElementCtl* found = control->Children()->FindControl(id)) return found;
+    if (control->GetKind() == CBaseElementCtl::kKindPanel &&
+        control->Children()) {
+      if (CBaseElementCtl* found = control->Children()->FindControl(id))
+        return found;
     }
     if (control->GetId() == id) return control.get();
   }
@@ -44,7 +46,8 @@ bool ControlList::AnyControlAt(int x, int y) const {
 void ControlList::LeftDown(UINT keys, int x, int y) {
   for (size_t i = 0; i < controls_.size(); ++i) {
     CBaseElementCtl* control = controls_[i].get();
-    if (Eligible(control) && control->Contains(x, y)) control->OnMouseDown(keys, x, y);
+    if (Eligible(control) && control->Contains(x, y))
+      control->OnMouseDown(keys, x, y);
   }
 }
 
@@ -60,21 +63,24 @@ void ControlList::LeftUp(UINT keys, int x, int y) {
 void ControlList::RightUp(UINT keys, int x, int y) {
   for (size_t i = 0; i < controls_.size(); ++i) {
     CBaseElementCtl* control = controls_[i].get();
-    if (Eligible(control) && control->Contains(x, y)) control->OnRightMouseUp(keys, x, y);
+    if (Eligible(control) && control->Contains(x, y))
+      control->OnRightMouseUp(keys, x, y);
   }
 }
 
 void ControlList::DoubleClick(UINT keys, int x, int y) {
   for (size_t i = 0; i < controls_.size(); ++i) {
     CBaseElementCtl* control = controls_[i].get();
-    if (Eligible(control) && control->Contains(x, y)) control->OnDoubleClick(keys, x, y);
+    if (Eligible(control) && control->Contains(x, y))
+      control->OnDoubleClick(keys, x, y);
   }
 }
 
 void ControlList::Wheel(UINT keys, int delta, int x, int y) {
   for (size_t i = 0; i < controls_.size(); ++i) {
     CBaseElementCtl* control = controls_[i].get();
-    if (Eligible(control) && control->Contains(x, y)) control->OnMouseWheel(keys, delta, x, y);
+    if (Eligible(control) && control->Contains(x, y))
+      control->OnMouseWheel(keys, delta, x, y);
   }
 }
 
@@ -84,7 +90,8 @@ void ControlList::SendLeave(CBaseElementCtl* control) {
   SendMessageW(owner_, WM_UI_TOOLTIP, 0, 0);
   // The cursor is read after the leave handler ran: a link resets its hand
   // cursor there.
-  SendMessageW(owner_, WM_UI_CURSOR, reinterpret_cast<WPARAM>(control->GetCursor()), 0);
+  SendMessageW(owner_, WM_UI_CURSOR,
+               reinterpret_cast<WPARAM>(control->GetCursor()), 0);
 }
 
 void ControlList::MouseMove(UINT keys, int x, int y) {
@@ -96,8 +103,8 @@ void ControlList::MouseMove(UINT keys, int x, int y) {
     now = control.get();
     if (now == previous) previous_still_under = true;
   }
-  if (previous != nullptr &&
-      ((now != nullptr && now != previous) || (now == nullptr && !previous_still_under))) {
+  if (previous != nullptr && ((now != nullptr && now != previous) ||
+                              (now == nullptr && !previous_still_under))) {
     SendLeave(previous);
   }
   if (now != nullptr) {
@@ -107,8 +114,10 @@ void ControlList::MouseMove(UINT keys, int x, int y) {
     } else {
       now->OnMouseMove(keys, x, y);
       if (now != previous && owner_ != nullptr) {
-        SendMessageW(owner_, WM_UI_TOOLTIP, 1, reinterpret_cast<LPARAM>(now->GetTip().c_str()));
-        SendMessageW(owner_, WM_UI_CURSOR, reinterpret_cast<WPARAM>(now->GetCursor()), 0);
+        SendMessageW(owner_, WM_UI_TOOLTIP, 1,
+                     reinterpret_cast<LPARAM>(now->GetTip().c_str()));
+        SendMessageW(owner_, WM_UI_CURSOR,
+                     reinterpret_cast<WPARAM>(now->GetCursor()), 0);
       }
     }
   }
@@ -156,7 +165,8 @@ void ControlList::DrawAll(HDC dc) {
 }
 
 void ControlList::RelayoutAll(int new_w, int new_h, int old_w, int old_h) {
-  for (const auto& control : controls_) control->Relayout(old_w, old_h, new_w, new_h);
+  for (const auto& control : controls_)
+    control->Relayout(old_w, old_h, new_w, new_h);
 }
 
 }  // namespace uikit

@@ -12,7 +12,9 @@
 namespace uikit {
 namespace {
 
-WPARAM W(const CBaseElementCtl* control) { return reinterpret_cast<WPARAM>(control); }
+WPARAM W(const CBaseElementCtl* control) {
+  return reinterpret_cast<WPARAM>(control);
+}
 
 template <class T>
 T* Make(HWND owner, const wchar_t* id, int x, int y, int w, int h) {
@@ -59,27 +61,31 @@ TEST_F(ControlListTest, OverlappingButtonsAndEdges) {
 }
 
 TEST_F(ControlListTest, LeavingCancelsTheClick) {
-  auto* button = Make<CButtonCtl>(window_.hwnd(), L"id_install", 10, 10, 50, 20);
+  auto* button =
+      Make<CButtonCtl>(window_.hwnd(), L"id_install", 10, 10, 50, 20);
   list_.Add(button);
   list_.MouseMove(0, 20, 20);
   list_.LeftDown(0, 20, 20);
   list_.MouseMove(0, 200, 200);  // Out: the button leaves.
   EXPECT_EQ(CButtonCtl::kNormal, button->state());
-  list_.MouseMove(0, 20, 20);    // Back in.
+  list_.MouseMove(0, 20, 20);  // Back in.
   EXPECT_EQ(CButtonCtl::kHover, button->state());
   list_.LeftUp(0, 20, 20);
-  for (const RecordedMessage& m : window_.Take()) EXPECT_NE(WM_UI_CLICKED, m.message);
+  for (const RecordedMessage& m : window_.Take())
+    EXPECT_NE(WM_UI_CLICKED, m.message);
 
   // Disabled: the mouse changes nothing.
   button->EnableButton(false);
   list_.LeftDown(0, 20, 20);
   list_.LeftUp(0, 20, 20);
   EXPECT_EQ(CButtonCtl::kDisabled, button->state());
-  for (const RecordedMessage& m : window_.Take()) EXPECT_NE(WM_UI_CLICKED, m.message);
+  for (const RecordedMessage& m : window_.Take())
+    EXPECT_NE(WM_UI_CLICKED, m.message);
 }
 
 TEST_F(ControlListTest, CheckBoxPostsChangedBeforeClicked) {
-  auto* box = Make<CCheckBoxCtl>(window_.hwnd(), L"id_checkbox", 20, 89, 30, 27);
+  auto* box =
+      Make<CCheckBoxCtl>(window_.hwnd(), L"id_checkbox", 20, 89, 30, 27);
   list_.Add(box);
   window_.Take();
   list_.LeftDown(0, 25, 100);
@@ -100,15 +106,18 @@ TEST_F(ControlListTest, CheckBoxPostsChangedBeforeClicked) {
 }
 
 TEST_F(ControlListTest, LinkTooltipAndCursorOnEnterAndLeave) {
-  auto* link = Make<CHyperLinkCtl>(window_.hwnd(), L"id_openurl", 40, 94, 220, 27);
+  auto* link =
+      Make<CHyperLinkCtl>(window_.hwnd(), L"id_openurl", 40, 94, 220, 27);
   link->SetTip(L"agreement");
   list_.Add(link);
   window_.Take();
   const WPARAM hand = reinterpret_cast<WPARAM>(LoadCursorW(nullptr, IDC_HAND));
-  const WPARAM arrow = reinterpret_cast<WPARAM>(LoadCursorW(nullptr, IDC_ARROW));
+  const WPARAM arrow =
+      reinterpret_cast<WPARAM>(LoadCursorW(nullptr, IDC_ARROW));
 
   list_.MouseMove(0, 50, 100);
-  std::vector<RecordedMessage> want = {{WM_UI_TOOLTIP, 1, 0}, {WM_UI_CURSOR, hand, 0}};
+  std::vector<RecordedMessage> want = {{WM_UI_TOOLTIP, 1, 0},
+                                       {WM_UI_CURSOR, hand, 0}};
   EXPECT_EQ(want, window_.Take());
   // Moving inside sends nothing new.
   list_.MouseMove(0, 60, 100);
@@ -122,11 +131,14 @@ TEST_F(ControlListTest, LinkTooltipAndCursorOnEnterAndLeave) {
 }
 
 TEST_F(ControlListTest, FindControlSearchesPanelsFirst) {
-  auto* panel = Make<CPanelCtl>(window_.hwnd(), L"id_panel_main", 6, 246, 480, 150);
-  auto* inner = Make<CButtonCtl>(window_.hwnd(), L"id_install", 160, 28, 180, 42);
+  auto* panel =
+      Make<CPanelCtl>(window_.hwnd(), L"id_panel_main", 6, 246, 480, 150);
+  auto* inner =
+      Make<CButtonCtl>(window_.hwnd(), L"id_install", 160, 28, 180, 42);
   panel->AddChild(inner);
   auto* later = Make<CButtonCtl>(window_.hwnd(), L"id_install", 0, 0, 10, 10);
-  auto* same_id_as_panel = Make<CButtonCtl>(window_.hwnd(), L"id_panel_main", 0, 0, 10, 10);
+  auto* same_id_as_panel =
+      Make<CButtonCtl>(window_.hwnd(), L"id_panel_main", 0, 0, 10, 10);
   list_.Add(panel);
   list_.Add(later);
   list_.Add(same_id_as_panel);

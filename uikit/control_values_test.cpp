@@ -23,7 +23,8 @@ TEST(ClrMemButtonTest, GaugeCells) {
   const struct {
     int load, cell;
   } cases[] = {{0, 1}, {9, 1}, {10, 2}, {55, 6}, {99, 10}, {100, 10}};
-  for (const auto& c : cases) EXPECT_EQ(c.cell, CClrMemButton::GaugeCell(c.load)) << c.load;
+  for (const auto& c : cases)
+    EXPECT_EQ(c.cell, CClrMemButton::GaugeCell(c.load)) << c.load;
   MEMORYSTATUSEX status = {};
   status.ullTotalPhys = 8000;
   status.ullAvailPhys = 2000;
@@ -36,8 +37,11 @@ TEST(OpenAnimationTest, StepTables) {
   const struct {
     int counter, resize, opacity;
     bool last;
-  } one[] = {{10, -94, 40, false}, {9, -77, 45, false}, {8, -49, 55, false},
-             {7, -10, 60, false},  {6, 40, 65, true}};
+  } one[] = {{10, -94, 40, false},
+             {9, -77, 45, false},
+             {8, -49, 55, false},
+             {7, -10, 60, false},
+             {6, 40, 65, true}};
   for (const auto& row : one) {
     AnimationStep step;
     ASSERT_TRUE(PhaseOneStep(row.counter, &step)) << row.counter;

@@ -17,7 +17,9 @@ int SystemBitsPerPixel() {
 
 }  // namespace
 
-int DisplayBitsPerPixel() { return g_source ? g_source() : SystemBitsPerPixel(); }
+int DisplayBitsPerPixel() {
+  return g_source ? g_source() : SystemBitsPerPixel();
+}
 
 void SetDisplayDepthSource(DisplayDepthSource source) { g_source = source; }
 

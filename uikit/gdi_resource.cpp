@@ -68,10 +68,10 @@ HBITMAP ToPremultipliedDib(Gdiplus::Bitmap* source) {
   data.PixelFormat = PixelFormat32bppPARGB;
   data.Scan0 = bits;
   Gdiplus::Rect area(0, 0, width, height);
-  if (source->LockBits(&area,
-                       Gdiplus::ImageLockModeRead |
-                           Gdiplus::ImageLockModeUserInputBuf,
-                       PixelFormat32bppPARGB, &data) != Gdiplus::Ok) {
+  if (source->LockBits(
+          &area,
+          Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+          PixelFormat32bppPARGB, &data) != Gdiplus::Ok) {
     DeleteObject(dib);
     return nullptr;
   }
@@ -226,8 +226,7 @@ HBITMAP CGDIResource::LoadFileImageUncached(const std::wstring& path) {
 }
 
 HBITMAP CGDIResource::LoadResourceImageUncached(HMODULE module,
-                                                const wchar_t* name,
-                                                int type) {
+                                                const wchar_t* name, int type) {
   return DecodeResource(module, name, MAKEINTRESOURCEW(type));
 }
 
@@ -252,25 +251,23 @@ HFONT CGDIResource::Font(FontIndex index) {
     FontSpec spec = FontSpecFor(index, IsChineseWindows7());
     // A failure leaves null, which GDI takes as the system font; the next
     // request tries again.
-    fonts_[index] = CreateFontW(spec.height, 0, 0, 0, spec.weight, FALSE,
-                                spec.underline ? TRUE : FALSE, FALSE,
-                                ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                DEFAULT_PITCH, spec.face);
+    fonts_[index] = CreateFontW(
+        spec.height, 0, 0, 0, spec.weight, FALSE, spec.underline ? TRUE : FALSE,
+        FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+        DEFAULT_QUALITY, DEFAULT_PITCH, spec.face);
   }
   return fonts_[index];
 }
 
 HICON CGDIResource::LoadIconById(int resource_id) {
-  return static_cast<HICON>(LoadImageW(DescriptionModule(),
-                                       MAKEINTRESOURCEW(resource_id),
-                                       IMAGE_ICON, 0, 0, 0));
+  return static_cast<HICON>(LoadImageW(
+      DescriptionModule(), MAKEINTRESOURCEW(resource_id), IMAGE_ICON, 0, 0, 0));
 }
 
 HICON CGDIResource::LoadIconFileSized(const std::wstring& path, int width,
                                       int height) {
-  return static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON,
-                                       width, height, LR_LOADFROMFILE));
+  return static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, width,
+                                       height, LR_LOADFROMFILE));
 }
 
 HICON CGDIResource::LoadIconFile(const std::wstring& path) {

@@ -83,8 +83,9 @@ void ComputeNineParts(const RECT& dst, const RECT& src, const RECT& corners,
 // its longest prefix followed by "…" that fits (just "…" when none does).
 // measure gives the width of a candidate line. Pure, so the rule is tested
 // without fonts.
-std::wstring EllipsizeToWidth(const std::wstring& text, float width,
-                              const std::function<float(const std::wstring&)>& measure);
+std::wstring EllipsizeToWidth(
+    const std::wstring& text, float width,
+    const std::function<float(const std::wstring&)>& measure);
 
 // GDI+ ARGB of a COLORREF with the toolkit's alpha 0xFE.
 inline DWORD ArgbFromColorref(COLORREF colour) {

@@ -32,9 +32,8 @@ void Blit(HDC dc, HDC source, const RECT& dst, const RECT& src, int mode,
       Height(src) <= 0)
     return;
   if (mode == kModeAlpha) {
-    AlphaBlend(dc, dst.left, dst.top, Width(dst), Height(dst), source,
-               src.left, src.top, Width(src), Height(src),
-               PerPixelBlend(opacity));
+    AlphaBlend(dc, dst.left, dst.top, Width(dst), Height(dst), source, src.left,
+               src.top, Width(src), Height(src), PerPixelBlend(opacity));
   } else {
     TransparentBlt(dc, dst.left, dst.top, Width(dst), Height(dst), source,
                    src.left, src.top, Width(src), Height(src), kMagentaKey);
@@ -113,8 +112,8 @@ void CGDIResource::DrawImagePlus(HDC dc, Gdiplus::Image* image, int x, int y,
     attributes.SetColorKey(magenta, magenta);
     graphics.DrawImage(image, Gdiplus::Rect(x, y, width, height), 0, 0,
                        static_cast<INT>(image->GetWidth()),
-                       static_cast<INT>(image->GetHeight()),
-                       Gdiplus::UnitPixel, &attributes);
+                       static_cast<INT>(image->GetHeight()), Gdiplus::UnitPixel,
+                       &attributes);
   } else {
     Gdiplus::TextureBrush brush(image);
     brush.TranslateTransform(static_cast<Gdiplus::REAL>(x),
@@ -129,7 +128,8 @@ void CGDIResource::DrawIconAt(HDC dc, HICON icon, int x, int y) {
 
 void CGDIResource::DrawIconSized(HDC dc, HICON icon, int x, int y, int width,
                                  int height) {
-  if (dc && icon) DrawIconEx(dc, x, y, icon, width, height, 0, nullptr, DI_NORMAL);
+  if (dc && icon)
+    DrawIconEx(dc, x, y, icon, width, height, 0, nullptr, DI_NORMAL);
 }
 
 void CGDIResource::DrawLine(HDC dc, int x1, int y1, int x2, int y2,

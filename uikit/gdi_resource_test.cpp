@@ -86,7 +86,8 @@ class Surface {
   int MaxAlpha() const {
     GdiFlush();
     int best = 0;
-    for (int i = 0; i < width_ * height_; ++i) best = std::max<int>(best, bits_[i].a);
+    for (int i = 0; i < width_ * height_; ++i)
+      best = std::max<int>(best, bits_[i].a);
     return best;
   }
   bool AnyColour() const {
@@ -152,7 +153,8 @@ TEST(FontSpecTest, FontsAreCreatedOnceWithTheirSpec) {
   ASSERT_NE(nullptr, big);
   EXPECT_EQ(big, gdi->BigFont());
   LOGFONTW logfont;
-  ASSERT_EQ(static_cast<int>(sizeof(logfont)), GetObjectW(big, sizeof(logfont), &logfont));
+  ASSERT_EQ(static_cast<int>(sizeof(logfont)),
+            GetObjectW(big, sizeof(logfont), &logfont));
   FontSpec spec = FontSpecFor(kFontBig, IsChineseWindows7());
   EXPECT_EQ(spec.height, logfont.lfHeight);
   EXPECT_STREQ(spec.face, logfont.lfFaceName);
@@ -165,9 +167,9 @@ TEST(NinePartTest, GeometryKeepsCornersAndStretchesTheRest) {
   NinePartPiece p[9];
   ComputeNineParts({0, 0, 492, 402}, {0, 0, 100, 100}, {10, 10, 10, 10}, p);
   const RECT expected_dst[9] = {
-      {0, 0, 10, 10},     {10, 0, 482, 10},     {482, 0, 492, 10},
-      {0, 10, 10, 392},   {10, 10, 482, 392},   {482, 10, 492, 392},
-      {0, 392, 10, 402},  {10, 392, 482, 402},  {482, 392, 492, 402}};
+      {0, 0, 10, 10},    {10, 0, 482, 10},    {482, 0, 492, 10},
+      {0, 10, 10, 392},  {10, 10, 482, 392},  {482, 10, 492, 392},
+      {0, 392, 10, 402}, {10, 392, 482, 402}, {482, 392, 492, 402}};
   const RECT expected_src[9] = {
       {0, 0, 10, 10},   {10, 0, 90, 10},   {90, 0, 100, 10},
       {0, 10, 10, 90},  {10, 10, 90, 90},  {90, 10, 100, 90},
@@ -191,12 +193,12 @@ TEST(SkinImageTest, EveryImageDecodesAtItsSize) {
     int width, height;
   };
   const Case cases[] = {
-      {L"ABOUTDIALOG", 100, 100},    {L"APP", 480, 240},
-      {L"APPLOGO", 92, 30},          {L"DLG_BTN_CLOSE", 44, 12},
-      {L"DLG_BTN_MIN", 44, 12},      {L"DLG_BTN_INSTALL", 488, 42},
-      {L"SELECTPATH", 336, 29},      {L"BACKMAIN", 372, 37},
-      {L"CHECKBOX", 40, 20},         {L"EDIT_INSTALL_BACK", 268, 30},
-      {L"PROGRESS", 405, 2},         {L"LIGHTPOINT", 32, 30},
+      {L"ABOUTDIALOG", 100, 100}, {L"APP", 480, 240},
+      {L"APPLOGO", 92, 30},       {L"DLG_BTN_CLOSE", 44, 12},
+      {L"DLG_BTN_MIN", 44, 12},   {L"DLG_BTN_INSTALL", 488, 42},
+      {L"SELECTPATH", 336, 29},   {L"BACKMAIN", 372, 37},
+      {L"CHECKBOX", 40, 20},      {L"EDIT_INSTALL_BACK", 268, 30},
+      {L"PROGRESS", 405, 2},      {L"LIGHTPOINT", 32, 30},
       {L"DOWNLOADPOINT", 4, 8},
   };
   for (const Case& c : cases) {
@@ -206,7 +208,8 @@ TEST(SkinImageTest, EveryImageDecodesAtItsSize) {
     EXPECT_EQ(c.width, size.cx) << c.name;
     EXPECT_EQ(c.height, size.cy) << c.name;
     BITMAP info;
-    ASSERT_EQ(static_cast<int>(sizeof(info)), GetObjectW(bitmap, sizeof(info), &info));
+    ASSERT_EQ(static_cast<int>(sizeof(info)),
+              GetObjectW(bitmap, sizeof(info), &info));
     EXPECT_EQ(32, info.bmBitsPixel) << c.name;
   }
 }
@@ -225,9 +228,9 @@ TEST(SkinImageTest, PixelsArePremultiplied) {
     if (p.a > 0 && p.a < 200) ++translucent;
   }
   EXPECT_GT(translucent, 100);
-  EXPECT_EQ(0, pixels[0].a);                                  // corner: empty
-  EXPECT_EQ(255, pixels[15 * size.cx + 16].a);                // core: opaque
-  EXPECT_GT(pixels[15 * size.cx + 16].r, 200);                // and white
+  EXPECT_EQ(0, pixels[0].a);                    // corner: empty
+  EXPECT_EQ(255, pixels[15 * size.cx + 16].a);  // core: opaque
+  EXPECT_GT(pixels[15 * size.cx + 16].r, 200);  // and white
   // The check box's checked cell is opaque at its centre, its corner empty.
   HBITMAP check = GetGDIResource()->LoadSkinImage(L"CHECKBOX");
   std::vector<Pixel> box = ReadBitmap(check, CGDIResource::BitmapSize(check));
@@ -242,16 +245,19 @@ TEST(SkinImageTest, CacheIsKeyedByNameAlone) {
   HBITMAP first = gdi->LoadResourceImage(module, L"CHECKBOX", kSkinImageType);
   ASSERT_NE(nullptr, first);
   EXPECT_EQ(first, gdi->LoadSkinImage(L"CHECKBOX"));
-  EXPECT_EQ(first, gdi->LoadResourceImageNamedType(module, L"CHECKBOX", L"OTHER"));
+  EXPECT_EQ(first,
+            gdi->LoadResourceImageNamedType(module, L"CHECKBOX", L"OTHER"));
   EXPECT_EQ(first, gdi->LoadResourceImage(module, L"CHECKBOX", 7000));
   // A name missing under one type is not cached and loads under the other.
   EXPECT_EQ(nullptr, gdi->LoadResourceImage(module, L"PROGRESS", 7000));
-  EXPECT_NE(nullptr, gdi->LoadResourceImage(module, L"PROGRESS", kSkinImageType));
+  EXPECT_NE(nullptr,
+            gdi->LoadResourceImage(module, L"PROGRESS", kSkinImageType));
   EXPECT_EQ(nullptr, gdi->LoadSkinImage(L"NOSUCHIMAGE"));
   EXPECT_EQ(nullptr, gdi->LoadSkinImage(L""));
   EXPECT_EQ(nullptr, gdi->LoadFileImage(L""));
   // Uncached loads are new bitmaps the caller owns.
-  HBITMAP own = gdi->LoadResourceImageUncached(module, L"CHECKBOX", kSkinImageType);
+  HBITMAP own =
+      gdi->LoadResourceImageUncached(module, L"CHECKBOX", kSkinImageType);
   ASSERT_NE(nullptr, own);
   EXPECT_NE(first, own);
   DeleteObject(own);
@@ -274,7 +280,9 @@ TEST(DrawNinePartTest, CornersStayUnscaledEdgesStretch) {
   Surface source(100, 100);
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 100; ++x)
-      source.set(x, y, Pixel{0, static_cast<uint8_t>(y), static_cast<uint8_t>(x), 255});
+      source.set(
+          x, y,
+          Pixel{0, static_cast<uint8_t>(y), static_cast<uint8_t>(x), 255});
   source.Unselect();  // a bitmap can be selected into one dc only
   Surface window(492, 402);
   GetGDIResource()->DrawNinePart(window.dc(), source.bitmap(), {0, 0, 492, 402},
@@ -312,8 +320,8 @@ TEST(DrawNinePartTest, RealFrameKeepsItsRoundCorners) {
   ASSERT_NE(nullptr, frame);
   std::vector<Pixel> source = ReadBitmap(frame, {100, 100});
   Surface window(492, 402);
-  GetGDIResource()->DrawNinePart(window.dc(), frame, {0, 0, 492, 402}, {0, 0, 100, 100},
-                                 255, {10, 10, 10, 10});
+  GetGDIResource()->DrawNinePart(window.dc(), frame, {0, 0, 492, 402},
+                                 {0, 0, 100, 100}, 255, {10, 10, 10, 10});
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 10; ++x) {
       const Pixel& s = source[y * 100 + x];
@@ -329,7 +337,8 @@ TEST(DrawNinePartTest, RealFrameKeepsItsRoundCorners) {
   EXPECT_EQ(255, window.at(246, 300).a);
 }
 
-constexpr UINT kCentredEllipsis = DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+constexpr UINT kCentredEllipsis =
+    DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_CENTER;
 
 // GDI+ text in a 32-bit surface gets alpha (visible in a layered window);
 // GDI text leaves alpha at 0.
@@ -348,8 +357,8 @@ TEST(DrawTextTest, PlusTextIsOpaqueGdiTextIsNot) {
   EXPECT_LE(ink.bottom - ink.top, 16);
 
   Surface gdi_surface(200, 30);
-  gdi->DrawTextGdi(gdi_surface.dc(), L"Install", {0, 0, 200, 30}, gdi->DefaultFont(),
-                   RGB(250, 250, 250), kCentredEllipsis);
+  gdi->DrawTextGdi(gdi_surface.dc(), L"Install", {0, 0, 200, 30},
+                   gdi->DefaultFont(), RGB(250, 250, 250), kCentredEllipsis);
   EXPECT_TRUE(gdi_surface.AnyColour());
   EXPECT_EQ(0, gdi_surface.MaxAlpha());
 }
@@ -362,8 +371,8 @@ TEST(DrawTextTest, LongLineIsCutWithAnEllipsis) {
                     RGB(255, 255, 255), kCentredEllipsis);
   RECT ink = surface.InkBox(64);
   ASSERT_LT(ink.left, ink.right);
-  EXPECT_LE(ink.right, 120);         // nothing beyond the box
-  EXPECT_GT(ink.right, 90);          // the line fills it
+  EXPECT_LE(ink.right, 120);            // nothing beyond the box
+  EXPECT_GT(ink.right, 90);             // the line fills it
   EXPECT_LE(ink.bottom - ink.top, 16);  // one line
   // The last glyphs are dots: in the rightmost 6 columns ink starts in the
   // lower half of the line, where a cut "W" would reach its top.
@@ -375,22 +384,24 @@ TEST(DrawTextTest, LongLineIsCutWithAnEllipsis) {
 
   // Without DT_SINGLELINE the same text wraps onto several lines.
   Surface wrapped(300, 60);
-  gdi->DrawTextPlus(wrapped.dc(), L"one two three four five six seven", {0, 0, 80, 60},
-                    gdi->DefaultFont(), RGB(255, 255, 255), 0);
+  gdi->DrawTextPlus(wrapped.dc(), L"one two three four five six seven",
+                    {0, 0, 80, 60}, gdi->DefaultFont(), RGB(255, 255, 255), 0);
   RECT wrapped_ink = wrapped.InkBox(64);
   EXPECT_GT(wrapped_ink.bottom - wrapped_ink.top, 20);
 }
 
 TEST(EllipsisTest, LongestPrefixThatFitsWithTheEllipsis) {
   // Ten pixels a character, the ellipsis included.
-  auto measure = [](const std::wstring& s) { return 10.0f * static_cast<float>(s.size()); };
+  auto measure = [](const std::wstring& s) {
+    return 10.0f * static_cast<float>(s.size());
+  };
   struct Case {
     const wchar_t* text;
     float width;
     const wchar_t* expected;
   };
   const Case cases[] = {
-      {L"Install", 70, L"Install"},      // fits exactly
+      {L"Install", 70, L"Install"},  // fits exactly
       {L"Install", 200, L"Install"},
       {L"Install", 69, L"Insta\u2026"},  // 5 characters + ellipsis = 60
       {L"Install", 60, L"Insta\u2026"},
@@ -400,15 +411,16 @@ TEST(EllipsisTest, LongestPrefixThatFitsWithTheEllipsis) {
       {L"ab\U0001F600cd", 45, L"ab\u2026"},  // never half a surrogate pair
   };
   for (const Case& c : cases)
-    EXPECT_EQ(std::wstring(c.expected), EllipsizeToWidth(c.text, c.width, measure))
+    EXPECT_EQ(std::wstring(c.expected),
+              EllipsizeToWidth(c.text, c.width, measure))
         << "width " << c.width;
 }
 
 TEST(DrawTextTest, ChineseTextIsDrawnWithAlpha) {
   CGDIResource* gdi = GetGDIResource();
   Surface surface(200, 30);
-  gdi->DrawTextPlus(surface.dc(), L"快速安装，立即使用", {0, 0, 200, 30}, gdi->DefaultFont(),
-                    RGB(0, 213, 254), kCentredEllipsis);
+  gdi->DrawTextPlus(surface.dc(), L"快速安装，立即使用", {0, 0, 200, 30},
+                    gdi->DefaultFont(), RGB(0, 213, 254), kCentredEllipsis);
   EXPECT_GE(surface.MaxAlpha(), 0xF0);
   RECT ink = surface.InkBox(128);
   ASSERT_LT(ink.left, ink.right);
@@ -419,8 +431,10 @@ TEST(DrawTextTest, ChineseTextIsDrawnWithAlpha) {
 TEST(DrawShapesTest, PlusShapesKeepAlpha) {
   CGDIResource* gdi = GetGDIResource();
   Surface surface(100, 40);
-  gdi->DrawRectanglePlus(surface.dc(), {0, 0, 50, 40}, RGB(255, 0, 0), RGB(53, 53, 61));
-  gdi->DrawRoundRectPlus(surface.dc(), {50, 0, 100, 40}, RGB(60, 152, 208), RGB(255, 255, 255));
+  gdi->DrawRectanglePlus(surface.dc(), {0, 0, 50, 40}, RGB(255, 0, 0),
+                         RGB(53, 53, 61));
+  gdi->DrawRoundRectPlus(surface.dc(), {50, 0, 100, 40}, RGB(60, 152, 208),
+                         RGB(255, 255, 255));
   Pixel box = surface.at(25, 20);
   EXPECT_GE(box.a, 0xF0);
   EXPECT_NEAR(61, box.b, 2);

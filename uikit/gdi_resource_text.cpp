@@ -41,8 +41,9 @@ constexpr wchar_t kEllipsis[] = L"\u2026";
 
 }  // namespace
 
-std::wstring EllipsizeToWidth(const std::wstring& text, float width,
-                              const std::function<float(const std::wstring&)>& measure) {
+std::wstring EllipsizeToWidth(
+    const std::wstring& text, float width,
+    const std::function<float(const std::wstring&)>& measure) {
   if (text.empty() || measure(text) <= width) return text;
   // Longest prefix that fits with the ellipsis: widths grow with length,
   // so search the length.
@@ -102,13 +103,15 @@ void CGDIResource::DrawTextPlus(HDC dc, const std::wstring& text,
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
   std::wstring line = text;
   if ((format & DT_SINGLELINE) && (format & DT_END_ELLIPSIS)) {
-    line = EllipsizeToWidth(text, layout.Width, [&](const std::wstring& candidate) {
-      Gdiplus::RectF bounds;
-      graphics.MeasureString(candidate.c_str(), static_cast<INT>(candidate.size()),
-                             plus_font.get(), Gdiplus::PointF(0.0f, 0.0f), &string_format,
-                             &bounds);
-      return bounds.Width;
-    });
+    line = EllipsizeToWidth(
+        text, layout.Width, [&](const std::wstring& candidate) {
+          Gdiplus::RectF bounds;
+          graphics.MeasureString(candidate.c_str(),
+                                 static_cast<INT>(candidate.size()),
+                                 plus_font.get(), Gdiplus::PointF(0.0f, 0.0f),
+                                 &string_format, &bounds);
+          return bounds.Width;
+        });
   }
   graphics.DrawString(line.c_str(), -1, plus_font.get(), layout, &string_format,
                       &brush);
@@ -129,8 +132,7 @@ SIZE CGDIResource::MeasureText(HDC dc, const std::wstring& text, HFONT font) {
   SIZE size = {0, 0};
   if (!dc || text.empty()) return size;
   ScopedSelect select(dc, font);
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()),
-                        &size);
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   return size;
 }
 

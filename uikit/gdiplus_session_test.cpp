@@ -55,7 +55,8 @@ TEST(GdiplusSessionTest, UsersOnManyThreadsBalance) {
   const int kThreads = 8;
   HANDLE threads[kThreads];
   for (HANDLE& thread : threads) {
-    thread = CreateThread(nullptr, 0, UseGdiplusRepeatedly, nullptr, 0, nullptr);
+    thread =
+        CreateThread(nullptr, 0, UseGdiplusRepeatedly, nullptr, 0, nullptr);
     ASSERT_NE(nullptr, thread);
   }
   WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE);

@@ -10,8 +10,8 @@ UpdateLayeredWindowFn LayeredWindowApi() {
     // the entry point stays valid for as long as user32 is mapped.
     HMODULE user32 = LoadLibraryW(L"User32.DLL");
     if (user32 == nullptr) return nullptr;
-    return reinterpret_cast<UpdateLayeredWindowFn>(
-        reinterpret_cast<void (*)()>(GetProcAddress(user32, "UpdateLayeredWindow")));
+    return reinterpret_cast<UpdateLayeredWindowFn>(reinterpret_cast<void (*)()>(
+        GetProcAddress(user32, "UpdateLayeredWindow")));
   }();
   return api;
 }
@@ -52,7 +52,8 @@ void LayeredSurface::Reset() {
 }
 
 DWORD LayeredSurface::PixelAt(int x, int y) const {
-  if (bits_ == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  if (bits_ == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_)
+    return 0;
   GdiFlush();
   return static_cast<const DWORD*>(bits_)[y * width_ + x];
 }
@@ -70,8 +71,8 @@ bool LayeredSurface::Push(HWND window, int x, int y, BYTE opacity) const {
   SIZE size{width_, height_};
   POINT origin{0, 0};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, AC_SRC_ALPHA};
-  return update(window, screen.get(), &position, &size, dc_, &origin, 0, &blend, ULW_ALPHA) !=
-         FALSE;
+  return update(window, screen.get(), &position, &size, dc_, &origin, 0, &blend,
+                ULW_ALPHA) != FALSE;
 }
 
 }  // namespace uikit

@@ -13,8 +13,9 @@
 
 namespace uikit {
 
-using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
-                                            BLENDFUNCTION*, DWORD);
+using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC,
+                                            POINT*, COLORREF, BLENDFUNCTION*,
+                                            DWORD);
 
 // The UpdateLayeredWindow entry point of "User32.DLL", loaded on first use
 // and kept for the process; null when unavailable.

@@ -11,7 +11,8 @@ int StretchExtent(int stretch, int extent, int old_parent, int new_parent) {
   switch (stretch) {
     case kStretchScale:
       if (old_parent <= 0) return extent;
-      return static_cast<int>(static_cast<double>(new_parent * extent) / old_parent);
+      return static_cast<int>(static_cast<double>(new_parent * extent) /
+                              old_parent);
     case kStretchFill:
       return extent + new_parent - old_parent;
     default:

@@ -11,7 +11,13 @@
 namespace uikit {
 
 // Alignment codes, the same table for both axes.
-enum Alignment { kAlignLeft = 1, kAlignTop = 2, kAlignRight = 3, kAlignBottom = 4, kAlignCenter = 5 };
+enum Alignment {
+  kAlignLeft = 1,
+  kAlignTop = 2,
+  kAlignRight = 3,
+  kAlignBottom = 4,
+  kAlignCenter = 5
+};
 // Stretch codes.
 enum Stretch { kStretchNone = 0, kStretchScale = 1, kStretchFill = 2 };
 

@@ -48,10 +48,19 @@ void CHyperLinkCtl::Draw(HDC dc) {
   COLORREF colour = link_colour_;
   HFONT font = normal_font_;
   switch (state_) {
-    case kPressed: colour = visited_colour_; font = hover_font_; break;
-    case kHover: colour = link_hover_colour_; font = hover_font_; break;
-    case kDisabled: colour = RGB(153, 153, 153); break;
-    default: break;
+    case kPressed:
+      colour = visited_colour_;
+      font = hover_font_;
+      break;
+    case kHover:
+      colour = link_hover_colour_;
+      font = hover_font_;
+      break;
+    case kDisabled:
+      colour = RGB(153, 153, 153);
+      break;
+    default:
+      break;
   }
   CGDIResource* gdi = GetGDIResource();
   RECT box = GetRect();

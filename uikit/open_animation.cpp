@@ -15,7 +15,10 @@ const Row kPhaseOne[] = {
 };
 
 const Row kPhaseTwo[] = {
-    {5, {26, 70, false}}, {4, {14, 75, false}}, {3, {6, 80, false}}, {2, {2, 90, false}},
+    {5, {26, 70, false}},
+    {4, {14, 75, false}},
+    {3, {6, 80, false}},
+    {2, {2, 90, false}},
 };
 
 template <size_t N>
@@ -31,12 +34,17 @@ bool Lookup(const Row (&rows)[N], int counter, AnimationStep* step) {
 
 }  // namespace
 
-bool PhaseOneStep(int counter, AnimationStep* step) { return Lookup(kPhaseOne, counter, step); }
-bool PhaseTwoStep(int counter, AnimationStep* step) { return Lookup(kPhaseTwo, counter, step); }
+bool PhaseOneStep(int counter, AnimationStep* step) {
+  return Lookup(kPhaseOne, counter, step);
+}
+bool PhaseTwoStep(int counter, AnimationStep* step) {
+  return Lookup(kPhaseTwo, counter, step);
+}
 
 RECT ResizeRect(const RECT& rect, int d) {
   const int half = d / 2;  // C++ division truncates toward zero.
-  return RECT{rect.left - half, rect.top - half, rect.right + half, rect.bottom + half};
+  return RECT{rect.left - half, rect.top - half, rect.right + half,
+              rect.bottom + half};
 }
 
 bool IsAnimatable(int width, int height) { return width > 149 && height > 109; }

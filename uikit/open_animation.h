@@ -24,9 +24,9 @@ inline constexpr int kFirstFrameOpacity = 35;
 inline constexpr int kFirstCounter = 10;
 
 struct AnimationStep {
-  int resize;           // Delta of width and height (negative shrinks).
+  int resize;  // Delta of width and height (negative shrinks).
   int opacity_percent;
-  bool last_of_phase;   // Phase one: switch to phase two after this frame.
+  bool last_of_phase;  // Phase one: switch to phase two after this frame.
 };
 
 // The frame of a tick by the counter read before its decrement; false for

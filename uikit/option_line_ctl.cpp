@@ -31,7 +31,8 @@ void COptionLineCtl::Draw(HDC dc) {
   }
   const int y = top_ + height_ / 2;
   if (layered_) {
-    gdi->DrawLinePlus(dc, left_ + caption_w, y, left_ + width_, y, line_colour_);
+    gdi->DrawLinePlus(dc, left_ + caption_w, y, left_ + width_, y,
+                      line_colour_);
   } else {
     gdi->DrawLine(dc, left_ + caption_w, y, left_ + width_, y, line_colour_);
   }

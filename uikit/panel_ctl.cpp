@@ -1,12 +1,12 @@
 #include "uikit/panel_ctl.h"
 
-
 #include "uikit/gdi_resource.h"
 #include "uikit/xml_helper.h"
 
 namespace uikit {
 
-CPanelCtl::CPanelCtl(HWND owner, bool layered) : CBaseElementCtl(owner, layered) {
+CPanelCtl::CPanelCtl(HWND owner, bool layered)
+    : CBaseElementCtl(owner, layered) {
   kind_ = kKindPanel;
   ticking_ = true;
   children_.set_owner(owner);
@@ -25,7 +25,8 @@ void CPanelCtl::LoadAttributes(const TiXmlElement* element) {
 
 void CPanelCtl::AddChild(CBaseElementCtl* child) {
   if (child == nullptr) return;
-  child->SetPosition(child->left() + left_, child->top() + top_, child->width(), child->height());
+  child->SetPosition(child->left() + left_, child->top() + top_, child->width(),
+                     child->height());
   children_.Add(child);
 }
 
@@ -33,14 +34,16 @@ void CPanelCtl::ShiftChildren(int dx, int dy) {
   if (dx == 0 && dy == 0) return;
   for (size_t i = 0; i < children_.size(); ++i) {
     CBaseElementCtl* child = children_.at(i);
-    child->SetPosition(child->left() + dx, child->top() + dy, child->width(), child->height());
+    child->SetPosition(child->left() + dx, child->top() + dy, child->width(),
+                       child->height());
   }
 }
 
 void CPanelCtl::SetVisible(bool visible) {
   if (visible_ == visible) return;
   visible_ = visible;
-  for (size_t i = 0; i < children_.size(); ++i) children_.at(i)->SetVisible(visible);
+  for (size_t i = 0; i < children_.size(); ++i)
+    children_.at(i)->SetVisible(visible);
   Invalidate(true);
 }
 
@@ -71,22 +74,32 @@ void CPanelCtl::Relayout(int old_w, int old_h, int new_w, int new_h) {
     CBaseElementCtl* child = children_.at(i);
     // Into panel coordinates, lay out inside the panel, back out with the
     // panel's new origin.
-    child->SetPosition(child->left() - old_left, child->top() - old_top, child->width(),
-                       child->height());
+    child->SetPosition(child->left() - old_left, child->top() - old_top,
+                       child->width(), child->height());
     child->Relayout(old_panel_w, old_panel_h, width_, height_);
-    child->SetPosition(child->left() + left_, child->top() + top_, child->width(),
-                       child->height());
+    child->SetPosition(child->left() + left_, child->top() + top_,
+                       child->width(), child->height());
   }
 }
 
-void CPanelCtl::OnMouseDown(UINT keys, int x, int y) { children_.LeftDown(keys, x, y); }
-void CPanelCtl::OnMouseUp(UINT keys, int x, int y) { children_.LeftUp(keys, x, y); }
-void CPanelCtl::OnRightMouseUp(UINT keys, int x, int y) { children_.RightUp(keys, x, y); }
-void CPanelCtl::OnDoubleClick(UINT keys, int x, int y) { children_.DoubleClick(keys, x, y); }
+void CPanelCtl::OnMouseDown(UINT keys, int x, int y) {
+  children_.LeftDown(keys, x, y);
+}
+void CPanelCtl::OnMouseUp(UINT keys, int x, int y) {
+  children_.LeftUp(keys, x, y);
+}
+void CPanelCtl::OnRightMouseUp(UINT keys, int x, int y) {
+  children_.RightUp(keys, x, y);
+}
+void CPanelCtl::OnDoubleClick(UINT keys, int x, int y) {
+  children_.DoubleClick(keys, x, y);
+}
 void CPanelCtl::OnMouseWheel(UINT keys, int delta, int x, int y) {
   children_.Wheel(keys, delta, x, y);
 }
-void CPanelCtl::OnMouseMove(UINT keys, int x, int y) { children_.MouseMove(keys, x, y); }
+void CPanelCtl::OnMouseMove(UINT keys, int x, int y) {
+  children_.MouseMove(keys, x, y);
+}
 void CPanelCtl::OnMouseLeave() { children_.LeaveHovered(); }
 void CPanelCtl::OnKeyDown(WPARAM key) { children_.KeyDown(key); }
 void CPanelCtl::OnKeyUp(WPARAM key) { children_.KeyUp(key); }

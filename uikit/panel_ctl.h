@@ -11,9 +11,10 @@
 //   attribute    syntax  default      meaning
 //   background   image   none         nine-part background (corners 10);
 //                                     drawn in non-layered owners only
-//   backcolor    colour  0,0,0        fill colour (white for panels made by code)
-//   bordercolor  colour  0,0,0        border colour (white for panels made by code)
-//   border       flag    off          = 1: layered owners draw the box
+//   backcolor    colour  0,0,0        fill colour (white for panels made by
+//   code) bordercolor  colour  0,0,0        border colour (white for panels
+//   made by code) border       flag    off          = 1: layered owners draw
+//   the box
 // Child elements: see control_factory.h (the panel's element table).
 // Example: <panel id="id_panel_main" left="6" top="246" width="480"
 //           height="150" xStretch="fill"> <button .../> </panel>

@@ -7,7 +7,8 @@
 
 namespace uikit {
 
-CProgressCtl::CProgressCtl(HWND owner, bool layered) : CBaseElementCtl(owner, layered) {
+CProgressCtl::CProgressCtl(HWND owner, bool layered)
+    : CBaseElementCtl(owner, layered) {
   active_ = false;
 }
 
@@ -31,7 +32,8 @@ int CProgressCtl::FillWidth(int length, float fraction) {
   return static_cast<int>(length * fraction);
 }
 
-int CProgressCtl::MarkerLeft(int left, int length, float fraction, int offset, int marker_width) {
+int CProgressCtl::MarkerLeft(int left, int length, float fraction, int offset,
+                             int marker_width) {
   return left + FillWidth(length, fraction) + offset - marker_width / 2;
 }
 
@@ -54,22 +56,26 @@ void CProgressCtl::Draw(HDC dc) {
   if (!visible_) return;
   CGDIResource* gdi = GetGDIResource();
   if (track_image_ != nullptr) {
-    gdi->DrawImage(dc, track_image_, left_, top_, length_, height_, kModeAlpha, 255);
+    gdi->DrawImage(dc, track_image_, left_, top_, length_, height_, kModeAlpha,
+                   255);
   } else {
-    DrawBox(dc, RECT{left_, top_, left_ + length_, top_ + height_}, track_colour_);
+    DrawBox(dc, RECT{left_, top_, left_ + length_, top_ + height_},
+            track_colour_);
   }
   const int fill = FillWidth(length_, fraction_);
   if (fill_image_ != nullptr) {
     const SIZE size = CGDIResource::BitmapSize(fill_image_);
     if (fill > 0) {
-      gdi->DrawImage(dc, fill_image_, left_, top_, fill, size.cy, kModeAlpha, 255);
+      gdi->DrawImage(dc, fill_image_, left_, top_, fill, size.cy, kModeAlpha,
+                     255);
     }
   } else if (fill > 0) {
     DrawBox(dc, RECT{left_, top_, left_ + fill, top_ + height_}, fill_colour_);
   }
   if (marker_image_ != nullptr) {
     const SIZE size = CGDIResource::BitmapSize(marker_image_);
-    const int x = MarkerLeft(left_, length_, fraction_, marker_offset_, size.cx);
+    const int x =
+        MarkerLeft(left_, length_, fraction_, marker_offset_, size.cx);
     const int y = top_ + height_ / 2 - size.cy / 2;
     gdi->DrawImage(dc, marker_image_, x, y, size.cx, size.cy, kModeAlpha, 255);
   }
@@ -79,9 +85,11 @@ void CProgressCtl::Draw(HDC dc) {
   const RECT box{length_ + 30, top_ - 10, length_ + 85, top_ + 10};
   const UINT format = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
   if (layered_) {
-    gdi->DrawTextPlus(dc, text, box, gdi->SmallFont(), RGB(250, 250, 250), format);
+    gdi->DrawTextPlus(dc, text, box, gdi->SmallFont(), RGB(250, 250, 250),
+                      format);
   } else {
-    gdi->DrawTextGdi(dc, text, box, gdi->SmallFont(), RGB(250, 250, 250), format);
+    gdi->DrawTextGdi(dc, text, box, gdi->SmallFont(), RGB(250, 250, 250),
+                     format);
   }
 }
 

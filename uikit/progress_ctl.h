@@ -35,7 +35,8 @@ class CProgressCtl : public CBaseElementCtl {
   // Pure helpers of the drawing, exposed for the tests.
   static int FillWidth(int length, float fraction);
   // Left edge of the marker image of width `marker_width`.
-  static int MarkerLeft(int left, int length, float fraction, int offset, int marker_width);
+  static int MarkerLeft(int left, int length, float fraction, int offset,
+                        int marker_width);
   static std::wstring PercentText(float fraction);
 
   void Draw(HDC dc) override;

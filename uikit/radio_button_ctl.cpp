@@ -6,7 +6,8 @@
 
 namespace uikit {
 
-CRadioButtonCtl::CRadioButtonCtl(HWND owner, bool layered) : CCheckBoxCtl(owner, layered) {
+CRadioButtonCtl::CRadioButtonCtl(HWND owner, bool layered)
+    : CCheckBoxCtl(owner, layered) {
   image_ = GetGDIResource()->LoadSkinImage(L"RadioButton");
 }
 
@@ -29,7 +30,8 @@ void CRadioButtonCtl::OnMouseDown(UINT, int, int) {
   check_mark_ = true;
   SetState(kPressed);
   if (owner_ != nullptr) {
-    SendMessageW(owner_, WM_UI_RADIO_SELECTED, reinterpret_cast<WPARAM>(this), 0);
+    SendMessageW(owner_, WM_UI_RADIO_SELECTED, reinterpret_cast<WPARAM>(this),
+                 0);
   }
 }
 

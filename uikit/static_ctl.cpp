@@ -15,7 +15,8 @@ void CStaticCtl::LoadAttributes(const TiXmlElement* element) {
   icon_ = CXmlHelper::ReadImage(element, "icon");
   CGDIResource* gdi = GetGDIResource();
   if (CXmlHelper::ReadInt(element, "bigfont") != 0) font_ = gdi->BigFont();
-  if (CXmlHelper::ReadInt(element, "samllerfont") != 0) font_ = gdi->SmallerFont();
+  if (CXmlHelper::ReadInt(element, "samllerfont") != 0)
+    font_ = gdi->SmallerFont();
   if (CXmlHelper::ReadInt(element, "samllfont") != 0) font_ = gdi->SmallFont();
   viewport_ = CXmlHelper::ReadInt(element, "viewport");
 }
@@ -37,8 +38,8 @@ void CStaticCtl::Draw(HDC dc) {
   UINT format = 0;
   if (icon_ != nullptr) {
     const SIZE size = CGDIResource::BitmapSize(icon_);
-    gdi->DrawImage(dc, icon_, left_, top_ + (height_ - size.cy) / 2, size.cx, size.cy,
-                   kModeAlpha, 255);
+    gdi->DrawImage(dc, icon_, left_, top_ + (height_ - size.cy) / 2, size.cx,
+                   size.cy, kModeAlpha, 255);
     box.left = left_ + size.cx + 2;
     format = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
   }
@@ -58,7 +59,8 @@ void CStaticCtl::Draw(HDC dc) {
   }
   if (background_ != nullptr) {
     const SIZE size = CGDIResource::BitmapSize(background_);
-    gdi->DrawImage(dc, background_, left_, top_, size.cx, size.cy, kModeAlpha, 255);
+    gdi->DrawImage(dc, background_, left_, top_, size.cx, size.cy, kModeAlpha,
+                   255);
   }
 }
 

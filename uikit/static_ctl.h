@@ -5,16 +5,18 @@
 //
 // Description attributes (besides the common ones):
 //   attribute    syntax  default  meaning
-//   background   image   none     drawn at the top-left at natural size, over the text
-//   color        colour  0,0,0    text colour
-//   icon         image   none     at the left edge, vertically centred; the text
+//   background   image   none     drawn at the top-left at natural size, over
+//   the text color        colour  0,0,0    text colour icon         image none
+//   at the left edge, vertically centred; the text
 //                                 then runs on one line 2 pixels right of it
 //   bigfont      flag    0        big font
 //   samllerfont  flag    0        smaller font (overrides bigfont)
 //   samllfont    flag    0        small font (read last: wins)
-//   viewport     flag    0        the text is drawn with a vertical scroll offset
+//   viewport     flag    0        the text is drawn with a vertical scroll
+//   offset
 // Example: <static id="id_static_downing" left="150" top="28" width="280"
-//           height="29" title="Downloading...Please wait!" color="250,250,250"/>
+//           height="29" title="Downloading...Please wait!"
+//           color="250,250,250"/>
 //
 // Threads: UI thread only.
 #pragma once

@@ -32,7 +32,8 @@ void CTransWindow::DrawBackground(HDC dc) {
   if (frame_back_image_ == nullptr) return;
   const SIZE size = CGDIResource::BitmapSize(frame_back_image_);
   GetGDIResource()->DrawNinePart(dc, frame_back_image_, frame_back_rect_,
-                                 RECT{0, 0, size.cx, size.cy}, 255, frame_back_corners_);
+                                 RECT{0, 0, size.cx, size.cy}, 255,
+                                 frame_back_corners_);
 }
 
 LRESULT CTransWindow::OnCreate() {
@@ -48,7 +49,8 @@ LRESULT CTransWindow::OnNcHitTest(int screen_x, int screen_y) {
   controls_.MouseMove(0, point.x, point.y);
   RECT window;
   GetWindowRect(hwnd(), &window);
-  if (window.top + 4 < screen_y && screen_y <= window.top + title_height_) return HTCAPTION;
+  if (window.top + 4 < screen_y && screen_y <= window.top + title_height_)
+    return HTCAPTION;
   if (!resizable_) return HTCLIENT;
   const bool left = screen_x < window.left + kBorder;
   const bool right = screen_x >= window.right - kBorder;
@@ -82,10 +84,12 @@ void CTransWindow::ApplyRoundCorners(bool on) {
   const int h = window.bottom - window.top;
   HRGN region = CreateRoundRectRgn(0, 0, w + 1, h, 5, 5);
   HRGN lower = CreateRectRgn(0, 5, w, h);
-  if (region != nullptr && lower != nullptr) CombineRgn(region, region, lower, RGN_OR);
+  if (region != nullptr && lower != nullptr)
+    CombineRgn(region, region, lower, RGN_OR);
   if (lower != nullptr) DeleteObject(lower);
   // The system owns the region once SetWindowRgn succeeds.
-  if (region != nullptr && !SetWindowRgn(hwnd(), region, TRUE)) DeleteObject(region);
+  if (region != nullptr && !SetWindowRgn(hwnd(), region, TRUE))
+    DeleteObject(region);
 }
 
 bool CTransWindow::OnClose() {

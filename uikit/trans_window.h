@@ -44,7 +44,9 @@ class CTransWindow : public CUpdateWindowBase {
   virtual void ApplyRoundCorners(bool on);
 
  protected:
-  ControlTable WindowTable() const override { return ControlTable::kDialogHost; }
+  ControlTable WindowTable() const override {
+    return ControlTable::kDialogHost;
+  }
   void ReadWindowAttributes(const TiXmlElement* root) override;
   HWND CreationOwner() const override { return creation_owner_; }
   const wchar_t* WindowClassName() const override { return L"QivTransWindow"; }

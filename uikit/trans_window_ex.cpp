@@ -53,7 +53,8 @@ void CTransWindowEx::ShowAnimated() {
   }
   // Repaints requested so far would draw over the first frames.
   MSG pending;
-  while (PeekMessageW(&pending, hwnd(), WM_UI_LAYERED_PAINT, WM_UI_LAYERED_PAINT, PM_REMOVE)) {
+  while (PeekMessageW(&pending, hwnd(), WM_UI_LAYERED_PAINT,
+                      WM_UI_LAYERED_PAINT, PM_REMOVE)) {
   }
   SetLayoutSize(width, height);
   if (!snapshot_.Create(width, height)) {
@@ -73,22 +74,27 @@ void CTransWindowEx::ShowAnimated() {
 void CTransWindowEx::DrawPhaseOneFrame(const RECT& frame, int opacity_percent) {
   LayeredSurface surface;
   const int margin = kAnimationMargin;
-  if (!surface.Create(Width(window_rect_) + 2 * margin, Height(window_rect_) + 2 * margin)) return;
+  if (!surface.Create(Width(window_rect_) + 2 * margin,
+                      Height(window_rect_) + 2 * margin))
+    return;
   SetStretchBltMode(surface.dc(), COLORONCOLOR);
   StretchBlt(surface.dc(), frame.left - (window_rect_.left - margin),
-             frame.top - (window_rect_.top - margin), Width(frame), Height(frame), snapshot_.dc(),
-             0, 0, snapshot_.width(), snapshot_.height(), SRCCOPY);
+             frame.top - (window_rect_.top - margin), Width(frame),
+             Height(frame), snapshot_.dc(), 0, 0, snapshot_.width(),
+             snapshot_.height(), SRCCOPY);
   surface.Push(hwnd(), window_rect_.left - margin, window_rect_.top - margin,
                static_cast<BYTE>(opacity_percent * 255 / 100));
 }
 
-void CTransWindowEx::PushSnapshotScaled(const RECT& window, int opacity_percent) {
+void CTransWindowEx::PushSnapshotScaled(const RECT& window,
+                                        int opacity_percent) {
   LayeredSurface surface;
   if (!surface.Create(Width(window), Height(window))) return;
   SetStretchBltMode(surface.dc(), COLORONCOLOR);
-  StretchBlt(surface.dc(), 0, 0, Width(window), Height(window), snapshot_.dc(), 0, 0,
-             snapshot_.width(), snapshot_.height(), SRCCOPY);
-  surface.Push(hwnd(), window.left, window.top, static_cast<BYTE>(opacity_percent * 255 / 100));
+  StretchBlt(surface.dc(), 0, 0, Width(window), Height(window), snapshot_.dc(),
+             0, 0, snapshot_.width(), snapshot_.height(), SRCCOPY);
+  surface.Push(hwnd(), window.left, window.top,
+               static_cast<BYTE>(opacity_percent * 255 / 100));
 }
 
 void CTransWindowEx::PhaseOneTick() {
@@ -133,7 +139,8 @@ void CTransWindowEx::BringToFront() {
   if (!IsWindow()) return;
   HWND foreground = GetForegroundWindow();
   if (foreground != hwnd()) {
-    const DWORD their_thread = foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
+    const DWORD their_thread =
+        foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
     const DWORD our_thread = GetCurrentThreadId();
     if (their_thread != 0 && their_thread != our_thread) {
       AttachThreadInput(our_thread, their_thread, TRUE);
@@ -198,7 +205,8 @@ LRESULT CTransWindowEx::OnNcHitTest(int screen_x, int screen_y) {
   controls_.MouseMove(0, point.x, point.y);
   RECT window;
   GetWindowRect(hwnd(), &window);
-  if (screen_y > window.top && screen_y <= window.top + title_height_) return HTCAPTION;
+  if (screen_y > window.top && screen_y <= window.top + title_height_)
+    return HTCAPTION;
   return HTCLIENT;
 }
 
@@ -213,14 +221,16 @@ void CTransWindowEx::OnDestroy() {
 }
 
 void CTransWindowEx::OnActivate(WPARAM wparam) {
-  active_window_ = LOWORD(wparam) == WA_ACTIVE || LOWORD(wparam) == WA_CLICKACTIVE;
+  active_window_ =
+      LOWORD(wparam) == WA_ACTIVE || LOWORD(wparam) == WA_CLICKACTIVE;
   RECT band;
   GetClientRect(hwnd(), &band);
   band.bottom = title_height_;
   InvalidateRect(hwnd(), &band, FALSE);
 }
 
-bool CTransWindowEx::OnNotification(UINT message, CBaseElementCtl* control, LPARAM lparam) {
+bool CTransWindowEx::OnNotification(UINT message, CBaseElementCtl* control,
+                                    LPARAM lparam) {
   if (!OwnsControl(control)) return true;
   switch (message) {
     case WM_UI_CHANGED:

@@ -54,20 +54,24 @@ class CTransWindowEx : public CUpdateWindowBase {
   ControlTable WindowTable() const override { return ControlTable::kMainHost; }
   void ReadWindowAttributes(const TiXmlElement* root) override;
   DWORD CreationExStyle() const override;
-  const wchar_t* WindowClassName() const override { return L"QivTransWindowEx"; }
+  const wchar_t* WindowClassName() const override {
+    return L"QivTransWindowEx";
+  }
   UINT WindowClassStyle() const override { return 0; }
   POINT LogoPosition() const override { return POINT{12, 10}; }
   int CaptionLeftWithoutLogo() const override { return 14; }
   int CaptionLeftAfterLogo() const override { return 16; }
   RECT PaintArea() const override;
 
-  bool HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
+  bool HandleMessage(UINT message, WPARAM wparam, LPARAM lparam,
+                     LRESULT* result) override;
   LRESULT OnNcHitTest(int screen_x, int screen_y) override;
   void OnSize(int width, int height) override;
   void OnDestroy() override;
   bool OnTimer(UINT_PTR id) override;
   void OnActivate(WPARAM wparam) override;
-  bool OnNotification(UINT message, CBaseElementCtl* control, LPARAM lparam) override;
+  bool OnNotification(UINT message, CBaseElementCtl* control,
+                      LPARAM lparam) override;
 
  private:
   void PhaseOneTick();

@@ -85,7 +85,8 @@ class TestMainWindow : public CTransWindowEx {
   void OnShown() override { ++shown; }
   void OnBeforeShake() override { ++before_shake; }
   void OnAfterShake() override { ++after_shake; }
-  bool HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override {
+  bool HandleMessage(UINT message, WPARAM wparam, LPARAM lparam,
+                     LRESULT* result) override {
     if (message == WM_PAINT) ++paints;
     return CTransWindowEx::HandleMessage(message, wparam, lparam, result);
   }
@@ -93,15 +94,17 @@ class TestMainWindow : public CTransWindowEx {
 
 class TestDialog : public CTransWindow {};
 
-std::string Description(const char* root_attributes, const char* children = "") {
-  return std::string("<?xml version='1.0' encoding='utf-8'?><window ") + root_attributes + ">" +
-         children + "</window>";
+std::string Description(const char* root_attributes,
+                        const char* children = "") {
+  return std::string("<?xml version='1.0' encoding='utf-8'?><window ") +
+         root_attributes + ">" + children + "</window>";
 }
 
 const char kControls[] =
     "<button id='b' left='10' top='10' width='40' height='20'/>"
     "<radiobutton id='r' left='60' top='10' width='40' height='20'/>"
-    "<mystery id='m'><button id='hidden' left='0' top='0' width='5' height='5'/></mystery>"
+    "<mystery id='m'><button id='hidden' left='0' top='0' width='5' "
+    "height='5'/></mystery>"
     "<optionline id='o' left='10' top='40' width='100' height='20'/>"
     "<panel id='p' left='0' top='100' width='200' height='50'>"
     "  <radiobutton id='pr' left='5' top='5' width='40' height='20'/></panel>";
@@ -128,7 +131,8 @@ TEST_F(HostTest, DescriptionRootAndElementTables) {
   EXPECT_EQ(nullptr, main_window.FindControl(L"r"));
   EXPECT_EQ(nullptr, main_window.FindControl(L"hidden"));
   // Style 2248146944 is the pattern 0x86000000; the host adds 0x80.
-  EXPECT_EQ(0x86000080u, static_cast<DWORD>(GetWindowLongPtrW(main_window.hwnd(), GWL_STYLE)) &
+  EXPECT_EQ(0x86000080u, static_cast<DWORD>(
+                             GetWindowLongPtrW(main_window.hwnd(), GWL_STYLE)) &
                              0xFF0000FFu);
 
   TestDialog dialog;
@@ -141,7 +145,8 @@ TEST_F(HostTest, DescriptionRootAndElementTables) {
 TEST_F(HostTest, DialogCaptionBand) {
   TestDialog dialog;
   ASSERT_TRUE(dialog.CreateFromDescriptionText(Description(
-      "left='100' top='100' width='300' height='200' style='2248146944' titleHeight='41'",
+      "left='100' top='100' width='300' height='200' style='2248146944' "
+      "titleHeight='41'",
       "<button id='b' left='200' top='10' width='40' height='20'/>")));
   RECT window;
   GetWindowRect(dialog.hwnd(), &window);
@@ -156,20 +161,23 @@ TEST_F(HostTest, DialogCaptionBand) {
   EXPECT_EQ(HTCLIENT, hit(210, 20));  // On the button.
 
   TestDialog flat;
-  ASSERT_TRUE(flat.CreateFromDescriptionText(
-      Description("left='100' top='100' width='300' height='200' style='2248146944'")));
+  ASSERT_TRUE(flat.CreateFromDescriptionText(Description(
+      "left='100' top='100' width='300' height='200' style='2248146944'")));
   GetWindowRect(flat.hwnd(), &window);
   for (int y = 0; y < 200; y += 7) {
-    EXPECT_EQ(HTCLIENT, SendMessageW(flat.hwnd(), WM_NCHITTEST, 0,
-                                     MAKELPARAM(window.left + 50, window.top + y)));
+    EXPECT_EQ(HTCLIENT,
+              SendMessageW(flat.hwnd(), WM_NCHITTEST, 0,
+                           MAKELPARAM(window.left + 50, window.top + y)));
   }
 }
 
 TEST_F(HostTest, RoundCornersKeepTheBottomSquare) {
   TestDialog dialog;
-  ASSERT_TRUE(dialog.CreateFromDescriptionText(Description(
-      "left='100' top='100' width='300' height='200' style='2248146944' roundcorner='1'")));
-  SetWindowPos(dialog.hwnd(), nullptr, 0, 0, 320, 210, SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_TRUE(dialog.CreateFromDescriptionText(
+      Description("left='100' top='100' width='300' height='200' "
+                  "style='2248146944' roundcorner='1'")));
+  SetWindowPos(dialog.hwnd(), nullptr, 0, 0, 320, 210,
+               SWP_NOMOVE | SWP_NOZORDER);
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   ASSERT_NE(ERROR, GetWindowRgn(dialog.hwnd(), region));
   EXPECT_FALSE(PtInRegion(region, 0, 0));
@@ -180,28 +188,31 @@ TEST_F(HostTest, RoundCornersKeepTheBottomSquare) {
   DeleteObject(region);
 }
 
-void CheckOwnerDisabledThenClose(HWND* owner, TestDialog* dialog, bool* owner_was_disabled) {
+void CheckOwnerDisabledThenClose(HWND* owner, TestDialog* dialog,
+                                 bool* owner_was_disabled) {
   *owner_was_disabled = IsWindowEnabled(*owner) == FALSE;
   dialog->EndDialog(7);
 }
 
 TEST_F(HostTest, RunModalDisablesTheOwnerWhileTasksRun) {
   TestMainWindow owner;
-  ASSERT_TRUE(owner.CreateFromDescriptionText(
-      Description("left='50' top='50' width='400' height='300' style='2248146944'")));
+  ASSERT_TRUE(owner.CreateFromDescriptionText(Description(
+      "left='50' top='50' width='400' height='300' style='2248146944'")));
   ShowWindow(owner.hwnd(), SW_SHOWNORMAL);
   TestDialog dialog;
   dialog.set_owner_window(owner.hwnd());
-  ASSERT_TRUE(dialog.CreateFromDescriptionText(Description(
-      "left='100' top='100' width='300' height='200' style='2248146944' center='1'")));
+  ASSERT_TRUE(dialog.CreateFromDescriptionText(
+      Description("left='100' top='100' width='300' height='200' "
+                  "style='2248146944' center='1'")));
   EXPECT_EQ(owner.hwnd(), GetWindow(dialog.hwnd(), GW_OWNER));
 
   bool owner_was_disabled = false;
   HWND owner_hwnd = owner.hwnd();
   // Posted before the modal loop starts; runs inside it, 50 ms later.
-  g_ui_loop->PostDelayedTask(fastdelegate::Bind(&CheckOwnerDisabledThenClose, &owner_hwnd,
-                                                &dialog, &owner_was_disabled),
-                             50000);
+  g_ui_loop->PostDelayedTask(
+      fastdelegate::Bind(&CheckOwnerDisabledThenClose, &owner_hwnd, &dialog,
+                         &owner_was_disabled),
+      50000);
   EXPECT_EQ(7, dialog.RunModal());
   EXPECT_TRUE(owner_was_disabled);
   EXPECT_TRUE(IsWindowEnabled(owner.hwnd()));
@@ -230,7 +241,8 @@ TEST_F(HostTest, SixteenBitDisplayPaintsOnWmPaint) {
 TEST_F(HostTest, OpeningAnimationEndsInPlaceAndCallsTheShownHook) {
   TestMainWindow window;
   ASSERT_TRUE(window.CreateFromDescriptionText(Description(
-      "left='200' top='150' width='492' height='402' style='2248146944' titleHeight='246'",
+      "left='200' top='150' width='492' height='402' style='2248146944' "
+      "titleHeight='246'",
       "<button id='id_close' left='33' top='21' width='11' height='12'"
       "        xAlignment='right'/>")));
   window.set_animating(true);
@@ -238,7 +250,8 @@ TEST_F(HostTest, OpeningAnimationEndsInPlaceAndCallsTheShownHook) {
   RECT window_rect;
   GetWindowRect(window.hwnd(), &window_rect);
   EXPECT_EQ(HTNOWHERE, SendMessageW(window.hwnd(), WM_NCHITTEST, 0,
-                                    MAKELPARAM(window_rect.left + 250, window_rect.top + 100)));
+                                    MAKELPARAM(window_rect.left + 250,
+                                               window_rect.top + 100)));
   ASSERT_TRUE(RunUntil([&] { return window.shown > 0; }));
   EXPECT_EQ(1, window.shown);
   EXPECT_FALSE(window.animating());
@@ -251,11 +264,14 @@ TEST_F(HostTest, OpeningAnimationEndsInPlaceAndCallsTheShownHook) {
   EXPECT_EQ(459, window.FindControl(L"id_close")->left());
   // Now the banner drags and the button takes the mouse.
   EXPECT_EQ(HTCAPTION, SendMessageW(window.hwnd(), WM_NCHITTEST, 0,
-                                    MAKELPARAM(window_rect.left + 250, window_rect.top + 100)));
+                                    MAKELPARAM(window_rect.left + 250,
+                                               window_rect.top + 100)));
   EXPECT_EQ(HTCLIENT, SendMessageW(window.hwnd(), WM_NCHITTEST, 0,
-                                   MAKELPARAM(window_rect.left + 462, window_rect.top + 25)));
+                                   MAKELPARAM(window_rect.left + 462,
+                                              window_rect.top + 25)));
   EXPECT_EQ(HTCLIENT, SendMessageW(window.hwnd(), WM_NCHITTEST, 0,
-                                   MAKELPARAM(window_rect.left + 250, window_rect.top + 300)));
+                                   MAKELPARAM(window_rect.left + 250,
+                                              window_rect.top + 300)));
 
   TestMainWindow small;
   ASSERT_TRUE(small.CreateFromDescriptionText(
@@ -268,8 +284,8 @@ TEST_F(HostTest, OpeningAnimationEndsInPlaceAndCallsTheShownHook) {
 
 TEST_F(HostTest, ShakeReturnsToTheExactPlace) {
   TestMainWindow window;
-  ASSERT_TRUE(window.CreateFromDescriptionText(
-      Description("left='120' top='130' width='300' height='200' style='2248146944'")));
+  ASSERT_TRUE(window.CreateFromDescriptionText(Description(
+      "left='120' top='130' width='300' height='200' style='2248146944'")));
   ShowWindow(window.hwnd(), SW_SHOWNORMAL);
   RECT before;
   GetWindowRect(window.hwnd(), &before);
@@ -325,8 +341,12 @@ class LoggingControl : public CBaseElementCtl {
     At("wheel " + std::to_string(delta), x, y);
   }
   void OnMouseLeave() override { log_->push_back("leave"); }
-  void OnKeyDown(WPARAM key) override { log_->push_back("keydown " + std::to_string(key)); }
-  void OnKeyUp(WPARAM key) override { log_->push_back("keyup " + std::to_string(key)); }
+  void OnKeyDown(WPARAM key) override {
+    log_->push_back("keydown " + std::to_string(key));
+  }
+  void OnKeyUp(WPARAM key) override {
+    log_->push_back("keyup " + std::to_string(key));
+  }
   void OnWindowMoved() override { log_->push_back("moved"); }
   void OnTick() override { log_->push_back("tick"); }
 
@@ -351,9 +371,10 @@ std::wstring TooltipText(HWND tooltip, HWND window) {
 
 TEST_F(HostTest, WindowMessagesReachControlsTooltipAndSizeLimits) {
   TestMainWindow window;
-  ASSERT_TRUE(window.CreateFromDescriptionText(Description(
-      "left='100' top='100' width='300' height='200' style='2248146944' minWidth='320' "
-      "minHeight='240'")));
+  ASSERT_TRUE(window.CreateFromDescriptionText(
+      Description("left='100' top='100' width='300' height='200' "
+                  "style='2248146944' minWidth='320' "
+                  "minHeight='240'")));
   std::vector<std::string> log;
   auto* control = new LoggingControl(window.hwnd(), &log);
   control->SetPosition(10, 10, 40, 20);
@@ -382,9 +403,9 @@ TEST_F(HostTest, WindowMessagesReachControlsTooltipAndSizeLimits) {
   SendMessageW(hwnd, WM_TIMER, 513, 0);  // Not the controls' tick.
   SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
   const std::vector<std::string> want = {
-      "move 20,15",  "down 20,15",   "up 20,15", "rup 20,15", "wheel 120 20,15",
-      "keydown 65",  "keyup 65",     "keydown 66", "keyup 66", "moved",
-      "tick",        "leave"};
+      "move 20,15",      "down 20,15", "up 20,15", "rup 20,15",
+      "wheel 120 20,15", "keydown 65", "keyup 65", "keydown 66",
+      "keyup 66",        "moved",      "tick",     "leave"};
   EXPECT_EQ(want, log);
   EXPECT_EQ(1, SendMessageW(hwnd, WM_ERASEBKGND, 0, 0));
 

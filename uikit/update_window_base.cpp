@@ -68,7 +68,8 @@ bool CUpdateWindowBase::CreateFromLoadedDescription() {
   layout_width_ = width_;
   layout_height_ = height_;
   style_ |= kStyleAddedAtCreation;
-  if (Create(CreationOwner(), rect, title_.c_str(), style_, CreationExStyle()) == nullptr) {
+  if (Create(CreationOwner(), rect, title_.c_str(), style_,
+             CreationExStyle()) == nullptr) {
     return false;
   }
   SetForegroundWindow(hwnd());
@@ -159,7 +160,8 @@ void CUpdateWindowBase::OnCursorMessage(HCURSOR cursor) {
   SetClassLongPtrW(hwnd(), GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(shown));
 }
 
-bool CUpdateWindowBase::OnNotification(UINT message, CBaseElementCtl* control, LPARAM) {
+bool CUpdateWindowBase::OnNotification(UINT message, CBaseElementCtl* control,
+                                       LPARAM) {
   if (!OwnsControl(control)) return true;  // Destroyed meanwhile: dropped.
   switch (message) {
     case WM_UI_CLICKED:
@@ -184,18 +186,20 @@ void CUpdateWindowBase::OnGetMinMaxInfo(MINMAXINFO* info) const {
 
 void CUpdateWindowBase::OnCaptionDoubleClick() {
   if (!maximisable_) return;
-  SendMessageW(hwnd(), WM_SYSCOMMAND, IsZoomed(hwnd()) ? SC_RESTORE : SC_MAXIMIZE, 0);
+  SendMessageW(hwnd(), WM_SYSCOMMAND,
+               IsZoomed(hwnd()) ? SC_RESTORE : SC_MAXIMIZE, 0);
 }
 
 void CUpdateWindowBase::SetSystemMenuStyle(bool on) {
   const LONG_PTR style = GetWindowLongPtrW(hwnd(), GWL_STYLE);
-  const LONG_PTR wanted = on ? style | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
-                             : style & ~static_cast<LONG_PTR>(WS_SYSMENU);
+  const LONG_PTR wanted =
+      on ? style | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
+         : style & ~static_cast<LONG_PTR>(WS_SYSMENU);
   if (wanted != style) SetWindowLongPtrW(hwnd(), GWL_STYLE, wanted);
 }
 
-bool CUpdateWindowBase::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam,
-                                      LRESULT* result) {
+bool CUpdateWindowBase::HandleMessage(UINT message, WPARAM wparam,
+                                      LPARAM lparam, LRESULT* result) {
   switch (message) {
     // Life.
     case WM_CREATE:
@@ -275,7 +279,8 @@ bool CUpdateWindowBase::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam
     case WM_UI_RETURN:
     case WM_UI_TAB:
     case WM_UI_CHANGED:
-      return OnNotification(message, reinterpret_cast<CBaseElementCtl*>(wparam), lparam);
+      return OnNotification(message, reinterpret_cast<CBaseElementCtl*>(wparam),
+                            lparam);
     default:
       return false;
   }

@@ -31,20 +31,20 @@
 //   attribute        syntax      default  meaning
 //   minWidth         integer     0        minimum tracking width
 //   minHeight        integer     0        minimum tracking height
-//   titleHeight      integer     0        caption band height from the top edge;
+//   titleHeight      integer     0        caption band height from the top
+//   edge;
 //                                         bottom of the caption text (< 1: 29)
-//   icon             text        empty    kept (the window icon is resource 128)
-//   frame            image       none     background, nine-part over the window
-//   frameCorner      rectangle   0,0,0,0  corners of `frame`
-//   frameBack        image       none     second background (dialog host only)
-//   frameBackCorner  rectangle   0,0,0,0  corners of `frameBack`
-//   frameBackPos     rectangle   0,0,0,0  target rectangle of `frameBack`
-//   center           flag (= 1)  off      centre the window when created
-//   topmost          flag        off      WS_EX_TOPMOST (main host only)
-//   resize           image       none     kept, not drawn
-//   title            image       none     kept, not drawn
-//   logo             image       none     drawn at (12,10) main / (10,10) dialog
-//   roundcorner      flag        off      round top corners (dialog host only)
+//   icon             text        empty    kept (the window icon is resource
+//   128) frame            image       none     background, nine-part over the
+//   window frameCorner      rectangle   0,0,0,0  corners of `frame` frameBack
+//   image       none     second background (dialog host only) frameBackCorner
+//   rectangle   0,0,0,0  corners of `frameBack` frameBackPos     rectangle
+//   0,0,0,0  target rectangle of `frameBack` center           flag (= 1)  off
+//   centre the window when created topmost          flag        off
+//   WS_EX_TOPMOST (main host only) resize           image       none     kept,
+//   not drawn title            image       none     kept, not drawn logo image
+//   none     drawn at (12,10) main / (10,10) dialog roundcorner      flag off
+//   round top corners (dialog host only)
 // Example:
 //   <window title="" width="492" height="402" center="1" style="2248146944"
 //           titleHeight="246" frame="ABOUTDIALOG" frameCorner="10,10,10,10">
@@ -83,7 +83,9 @@ class CUpdateWindowBase : public WindowBase, public CBaseElementCtl {
   bool CreateFromDescriptionText(const std::string& utf8);
 
   ControlList& controls() { return controls_; }
-  CBaseElementCtl* FindControl(const std::wstring& id) const { return controls_.FindControl(id); }
+  CBaseElementCtl* FindControl(const std::wstring& id) const {
+    return controls_.FindControl(id);
+  }
   int title_height() const { return title_height_; }
   const RECT& window_rect() const { return window_rect_; }
   HWND tooltip() const { return tooltip_; }
@@ -137,7 +139,8 @@ class CUpdateWindowBase : public WindowBase, public CBaseElementCtl {
   // below and returns whether it is handled (see WindowBase); window
   // classes override it to see messages first. UI thread, inside the window
   // procedure, like every handler below.
-  bool HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
+  bool HandleMessage(UINT message, WPARAM wparam, LPARAM lparam,
+                     LRESULT* result) override;
   virtual LRESULT OnCreate();
   virtual void OnDestroy();
   virtual void OnSize(int width, int height);
@@ -147,7 +150,8 @@ class CUpdateWindowBase : public WindowBase, public CBaseElementCtl {
   virtual void OnActivate(WPARAM /*wparam*/) {}
   virtual void OnCursorMessage(HCURSOR cursor);
   // Notifications (wParam = control). Return true when handled.
-  virtual bool OnNotification(UINT message, CBaseElementCtl* control, LPARAM lparam);
+  virtual bool OnNotification(UINT message, CBaseElementCtl* control,
+                              LPARAM lparam);
   // Whether `control` is still one of this window's controls.
   bool OwnsControl(const CBaseElementCtl* control) const;
 

@@ -6,7 +6,8 @@
 
 namespace uikit {
 
-bool CUpdateWindowBase::DispatchMouse(UINT message, WPARAM wparam, LPARAM lparam) {
+bool CUpdateWindowBase::DispatchMouse(UINT message, WPARAM wparam,
+                                      LPARAM lparam) {
   const UINT keys = static_cast<UINT>(wparam);
   const int x = GET_X_LPARAM(lparam);
   const int y = GET_Y_LPARAM(lparam);
@@ -35,8 +36,8 @@ bool CUpdateWindowBase::DispatchMouse(UINT message, WPARAM wparam, LPARAM lparam
       // The wheel comes in screen coordinates.
       POINT point{x, y};
       ScreenToClient(hwnd(), &point);
-      controls_.Wheel(GET_KEYSTATE_WPARAM(wparam), GET_WHEEL_DELTA_WPARAM(wparam), point.x,
-                      point.y);
+      controls_.Wheel(GET_KEYSTATE_WPARAM(wparam),
+                      GET_WHEEL_DELTA_WPARAM(wparam), point.x, point.y);
       return true;
     }
     default:

@@ -22,8 +22,9 @@ RECT CUpdateWindowBase::PaintArea() const {
 void CUpdateWindowBase::DrawBackground(HDC dc) {
   if (frame_image_ == nullptr) return;
   const SIZE size = CGDIResource::BitmapSize(frame_image_);
-  GetGDIResource()->DrawNinePart(dc, frame_image_, PaintArea(), RECT{0, 0, size.cx, size.cy},
-                                 255, frame_corners_);
+  GetGDIResource()->DrawNinePart(dc, frame_image_, PaintArea(),
+                                 RECT{0, 0, size.cx, size.cy}, 255,
+                                 frame_corners_);
 }
 
 void CUpdateWindowBase::DrawCaption(HDC dc) {
@@ -32,12 +33,14 @@ void CUpdateWindowBase::DrawCaption(HDC dc) {
   if (logo_image_ != nullptr) {
     const SIZE size = CGDIResource::BitmapSize(logo_image_);
     const POINT at = LogoPosition();
-    gdi->DrawImage(dc, logo_image_, at.x, at.y, size.cx, size.cy, kModeAlpha, 255);
+    gdi->DrawImage(dc, logo_image_, at.x, at.y, size.cx, size.cy, kModeAlpha,
+                   255);
     caption_left = size.cx + CaptionLeftAfterLogo();
   }
   if (title_.empty()) return;
   const RECT area = PaintArea();
-  const RECT box{caption_left, 9, area.right - 1, title_height_ < 1 ? 29 : title_height_};
+  const RECT box{caption_left, 9, area.right - 1,
+                 title_height_ < 1 ? 29 : title_height_};
   // GDI+ text keeps its alpha in a layered surface; it draws alike on WM_PAINT.
   gdi->DrawTextPlus(dc, title_, box, gdi->DefaultFont(), RGB(255, 255, 255),
                     DT_SINGLELINE | DT_END_ELLIPSIS);
@@ -59,11 +62,13 @@ void CUpdateWindowBase::LayeredPaint(int percent) {
   RECT window;
   GetWindowRect(hwnd(), &window);
   LayeredSurface surface;
-  if (!surface.Create(window.right - window.left, window.bottom - window.top)) return;
+  if (!surface.Create(window.right - window.left, window.bottom - window.top))
+    return;
   RenderInto(surface.dc());
   // Integer arithmetic: 100 % is exactly 255 (100 × 2.55 in floating point
   // truncates to 254 and leaves the window faintly translucent).
-  surface.Push(hwnd(), window.left, window.top, static_cast<BYTE>(percent * 255 / 100));
+  surface.Push(hwnd(), window.left, window.top,
+               static_cast<BYTE>(percent * 255 / 100));
 }
 
 void CUpdateWindowBase::Invalidate(bool now) {
@@ -77,7 +82,8 @@ void CUpdateWindowBase::OnPaint() {
   GetClientRect(hwnd(), &client);
   // Double-buffered: the frame and the controls reach the screen at once.
   ScopedMemoryDC memory(dc);
-  ScopedGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(dc, client.right, client.bottom));
+  ScopedGdiObject<HBITMAP> bitmap(
+      CreateCompatibleBitmap(dc, client.right, client.bottom));
   if (memory.get() != nullptr && bitmap.get() != nullptr) {
     ScopedSelect select(memory.get(), bitmap.get());
     RenderInto(memory.get());

@@ -34,10 +34,11 @@ TTTOOLINFOW WindowTool(HWND window) {
 
 void CUpdateWindowBase::CreateTooltip() {
   EnsureCommonControls();
-  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
+  tooltip_ =
+      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                      WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(),
+                      nullptr, GetModuleHandleW(nullptr), nullptr);
   if (tooltip_ == nullptr) return;
   SendMessageW(tooltip_, TTM_ACTIVATE, FALSE, 0);
   TTTOOLINFOW tool = WindowTool(hwnd());
@@ -68,7 +69,8 @@ void CUpdateWindowBase::OnTooltipMessage(WPARAM show, LPARAM text) {
   }
   TTTOOLINFOW tool = WindowTool(hwnd());
   tool.lpszText = const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(text));
-  SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0,
+               reinterpret_cast<LPARAM>(&tool));
   SendMessageW(tooltip_, TTM_ACTIVATE, TRUE, 0);
 }
 

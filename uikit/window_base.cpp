@@ -28,17 +28,18 @@ bool WindowBase::RegisterWindowClass() const {
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hIcon = LoadIconW(ModuleInstance(), MAKEINTRESOURCEW(128));
   wc.lpszClassName = WindowClassName();
-  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return RegisterClassExW(&wc) != 0 ||
+         GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 HWND WindowBase::Create(HWND owner, const RECT& rect, const wchar_t* title,
                         DWORD style, DWORD ex_style) {
   if (hwnd_ != nullptr || !RegisterWindowClass()) return nullptr;
   // hwnd_ is set inside WM_NCCREATE, before WM_CREATE reaches HandleMessage.
-  HWND hwnd = CreateWindowExW(ex_style, WindowClassName(), title ? title : L"", style,
-                              rect.left, rect.top, rect.right - rect.left,
-                              rect.bottom - rect.top, owner, nullptr, ModuleInstance(),
-                              this);
+  HWND hwnd = CreateWindowExW(ex_style, WindowClassName(), title ? title : L"",
+                              style, rect.left, rect.top,
+                              rect.right - rect.left, rect.bottom - rect.top,
+                              owner, nullptr, ModuleInstance(), this);
   if (hwnd == nullptr) hwnd_ = nullptr;
   return hwnd;
 }
@@ -65,7 +66,8 @@ void WindowBase::CenterWindow(HWND over) {
   const int height = window.bottom - window.top;
   const int x = area.left + ((area.right - area.left) - width) / 2;
   const int y = area.top + ((area.bottom - area.top) - height) / 2;
-  SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd_, nullptr, x, y, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK WindowBase::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
@@ -77,7 +79,8 @@ LRESULT CALLBACK WindowBase::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
     self->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   } else {
-    self = reinterpret_cast<WindowBase*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    self =
+        reinterpret_cast<WindowBase*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   }
   if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
 

@@ -31,7 +31,9 @@ class WindowBase {
   bool DestroyWindow();
 
   HWND hwnd() const { return hwnd_; }
-  bool IsWindow() const { return hwnd_ != nullptr && ::IsWindow(hwnd_) != FALSE; }
+  bool IsWindow() const {
+    return hwnd_ != nullptr && ::IsWindow(hwnd_) != FALSE;
+  }
 
   // Centres the window over `over` when that window is visible and not
   // minimised, otherwise in the work area of the window's monitor.

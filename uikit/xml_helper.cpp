@@ -135,8 +135,7 @@ bool CXmlHelper::ReadFlagOne(const TiXmlElement* element, const char* name) {
   return ReadInt(element, name) == 1;
 }
 
-COLORREF CXmlHelper::ReadColour(const TiXmlElement* element,
-                                const char* name) {
+COLORREF CXmlHelper::ReadColour(const TiXmlElement* element, const char* name) {
   return ParseColour(ReadText(element, name));
 }
 

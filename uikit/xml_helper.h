@@ -10,21 +10,24 @@
 //
 // Value syntaxes
 //
-// | Syntax     | Written as                      | Result / default                                   |
+// | Syntax     | Written as                      | Result / default |
 // |------------|---------------------------------|----------------------------------------------------|
-// | text       | any text, line breaks kept      | UTF-16 text; absent → empty                        |
-// | integer    | like sscanf "%d": leading white | 32-bit int; no number → 0; "2248146944" keeps its  |
-// |            | space, optional sign, digits,   | 32-bit pattern (0x86000000): values wrap modulo    |
-// |            | the rest ignored                | 2^32                                               |
-// | flag       | integer                         | "= 1" flags: only 1 is on; others: non-zero is on  |
-// | colour     | "R,G,B" decimal                 | COLORREF R + 256·G + 65536·B, each part cut to its |
-// |            |                                 | low 8 bits; not exactly 3 parts → 0 (black)        |
-// | rectangle  | "L,T,R,B" decimal               | RECT; not exactly 4 parts → 0,0,0,0                |
-// | image      | name of a PNG resource of type  | bitmap from the shared image cache; empty or not   |
-// |            | 6000                            | found → no image (nullptr)                         |
-// | alignment  | "left" 1, "top" 2, "right" 3,   | the code; absent or unknown → the attribute's      |
-// |            | "bottom" 4, "center" 5          | default                                            |
-// | stretch    | "none" 0, "scale" 1, "fill" 2   | the code; absent or unknown → 0 (none)             |
+// | text       | any text, line breaks kept      | UTF-16 text; absent → empty
+// | | integer    | like sscanf "%d": leading white | 32-bit int; no number → 0;
+// "2248146944" keeps its  | |            | space, optional sign, digits,   |
+// 32-bit pattern (0x86000000): values wrap modulo    | |            | the rest
+// ignored                | 2^32                                               |
+// | flag       | integer                         | "= 1" flags: only 1 is on;
+// others: non-zero is on  | | colour     | "R,G,B" decimal                 |
+// COLORREF R + 256·G + 65536·B, each part cut to its | |            | | low 8
+// bits; not exactly 3 parts → 0 (black)        | | rectangle  | "L,T,R,B"
+// decimal               | RECT; not exactly 4 parts → 0,0,0,0                |
+// | image      | name of a PNG resource of type  | bitmap from the shared image
+// cache; empty or not   | |            | 6000                            |
+// found → no image (nullptr)                         | | alignment  | "left" 1,
+// "top" 2, "right" 3,   | the code; absent or unknown → the attribute's      |
+// |            | "bottom" 4, "center" 5          | default | | stretch    |
+// "none" 0, "scale" 1, "fill" 2   | the code; absent or unknown → 0 (none) |
 //
 // Colour and rectangle values are cut at every ",", keeping empty pieces
 // ("1,,3" has three parts, the middle one 0). Each part is read as an

@@ -37,7 +37,8 @@ TEST(XmlHelperTest, IntegerReadsLikeScanfD) {
       {L"4294967296", 0},
   };
   for (const IntCase& c : cases)
-    EXPECT_EQ(c.expected, CXmlHelper::ParseInt(c.text)) << "\"" << c.text << "\"";
+    EXPECT_EQ(c.expected, CXmlHelper::ParseInt(c.text))
+        << "\"" << c.text << "\"";
 }
 
 struct ColourCase {
@@ -59,13 +60,14 @@ TEST(XmlHelperTest, ColourNeedsExactlyThreeParts) {
       {L",,", 0},
       {L" 5,6,7", RGB(0, 6, 7)},  // no trimming: a leading space reads 0
       {L"5, 6,7", RGB(5, 0, 7)},
-      {L"5 ,6,7", RGB(5, 6, 7)},  // trailing rest ignored
+      {L"5 ,6,7", RGB(5, 6, 7)},        // trailing rest ignored
       {L"256,257,-1", RGB(0, 1, 255)},  // low 8 bits of each part
       {L"+9,-0,12x", RGB(9, 0, 12)},
       {L"a,b,c", 0},
   };
   for (const ColourCase& c : cases)
-    EXPECT_EQ(c.expected, CXmlHelper::ParseColour(c.text)) << "\"" << c.text << "\"";
+    EXPECT_EQ(c.expected, CXmlHelper::ParseColour(c.text))
+        << "\"" << c.text << "\"";
 }
 
 struct RectCase {
@@ -101,10 +103,10 @@ struct KeywordCase {
 
 TEST(XmlHelperTest, KeywordsAreExactAndCaseSensitive) {
   const KeywordCase alignments[] = {
-      {L"left", 9, 1},    {L"top", 9, 2},     {L"right", 9, 3},
-      {L"bottom", 9, 4},  {L"center", 9, 5},  {L"Right", 1, 1},
-      {L"CENTER", 2, 2},  {L"centre", 1, 1},  {L" right", 1, 1},
-      {L"right ", 1, 1},  {L"", 2, 2},        {L"3", 1, 1},
+      {L"left", 9, 1},   {L"top", 9, 2},    {L"right", 9, 3},
+      {L"bottom", 9, 4}, {L"center", 9, 5}, {L"Right", 1, 1},
+      {L"CENTER", 2, 2}, {L"centre", 1, 1}, {L" right", 1, 1},
+      {L"right ", 1, 1}, {L"", 2, 2},       {L"3", 1, 1},
   };
   for (const KeywordCase& c : alignments)
     EXPECT_EQ(c.expected, CXmlHelper::ParseAlignment(c.text, c.default_value))
@@ -115,7 +117,8 @@ TEST(XmlHelperTest, KeywordsAreExactAndCaseSensitive) {
       {L"Fill", 0, 0}, {L"", 0, 0},      {L"stretch", 0, 0},
   };
   for (const KeywordCase& c : stretches)
-    EXPECT_EQ(c.expected, CXmlHelper::ParseStretch(c.text)) << "\"" << c.text << "\"";
+    EXPECT_EQ(c.expected, CXmlHelper::ParseStretch(c.text))
+        << "\"" << c.text << "\"";
 }
 
 // The readers on a parsed element: absent attributes, flags, UTF-8 text,
@@ -125,8 +128,10 @@ class XmlHelperReaderTest : public ::testing::Test {
   void SetUp() override {
     const char* xml =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        "<static id=\"id_static_tip2\" title=\"第一行&#10;second &amp; &lt;third&gt;\"\n"
-        "        tip=\"line one\nline two\" center=\"1\" border=\"2\" empty=\"\"\n"
+        "<static id=\"id_static_tip2\" title=\"第一行&#10;second &amp; "
+        "&lt;third&gt;\"\n"
+        "        tip=\"line one\nline two\" center=\"1\" border=\"2\" "
+        "empty=\"\"\n"
         "        heigth=\"29\" color=\"255,0,0\" frameCorner=\"10,10,10\"\n"
         "        xAlignment=\"right\" yAlignment=\"Bottom\" xStretch=\"fill\"\n"
         "        style=\"2248146944\"/>\n";
@@ -141,14 +146,16 @@ class XmlHelperReaderTest : public ::testing::Test {
 
 TEST_F(XmlHelperReaderTest, TextIsUtf16WithEntitiesAndLineBreaks) {
   EXPECT_EQ(L"id_static_tip2", CXmlHelper::ReadText(element_, "id"));
-  EXPECT_EQ(L"第一行\nsecond & <third>", CXmlHelper::ReadText(element_, "title"));
+  EXPECT_EQ(L"第一行\nsecond & <third>",
+            CXmlHelper::ReadText(element_, "title"));
   EXPECT_EQ(L"line one\nline two", CXmlHelper::ReadText(element_, "tip"));
   EXPECT_EQ(L"", CXmlHelper::ReadText(element_, "absent"));
   EXPECT_EQ(L"", CXmlHelper::ReadText(nullptr, "id"));
 }
 
 TEST_F(XmlHelperReaderTest, NumbersFlagsAndDefaults) {
-  EXPECT_EQ(static_cast<int>(0x86000000u), CXmlHelper::ReadInt(element_, "style"));
+  EXPECT_EQ(static_cast<int>(0x86000000u),
+            CXmlHelper::ReadInt(element_, "style"));
   // A misspelt attribute is not the real one.
   EXPECT_EQ(0, CXmlHelper::ReadInt(element_, "height"));
   EXPECT_EQ(29, CXmlHelper::ReadInt(element_, "heigth"));

@@ -26,12 +26,15 @@ bool WalkBelow(const std::wstring& root, const std::wstring& relative,
     FolderTreeEntry entry;
     entry.name = data.cFileName;
     if (entry.name == L"." || entry.name == L"..") continue;
-    entry.relative = relative.empty() ? entry.name : relative + L"\\" + entry.name;
+    entry.relative =
+        relative.empty() ? entry.name : relative + L"\\" + entry.name;
     entry.path = folder + L"\\" + entry.name;
     entry.is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (!entry.is_folder)
-      entry.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    if (visit(entry) && entry.is_folder && !WalkBelow(root, entry.relative, visit))
+      entry.size =
+          (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (visit(entry) && entry.is_folder &&
+        !WalkBelow(root, entry.relative, visit))
       listed = false;
   } while (FindNextFileW(find.get(), &data));
   return listed;
@@ -77,7 +80,8 @@ bool PathExists(const std::wstring& path) {
 
 bool IsExistingFolder(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool WalkFolderTree(const std::wstring& root,
@@ -98,7 +102,8 @@ bool CreateParentFolders(const wchar_t* path) {
   if (PathIsRootW(path)) return true;
   bool result = false;
   for (size_t i = 2; i < text.size(); ++i) {
-    if (IsPathSeparator(text[i])) result = CreateDirectoryIfMissing(text.substr(0, i).c_str());
+    if (IsPathSeparator(text[i]))
+      result = CreateDirectoryIfMissing(text.substr(0, i).c_str());
   }
   return result;
 }
@@ -121,7 +126,8 @@ std::wstring DirectoryOf(const std::wstring& path) {
 }
 
 bool AddTrailingBackslash(std::wstring* path) {
-  if (path == nullptr || path->empty() || path->size() >= MAX_PATH - 1) return true;
+  if (path == nullptr || path->empty() || path->size() >= MAX_PATH - 1)
+    return true;
   if (path->back() != L'\\') path->push_back(L'\\');
   return true;
 }

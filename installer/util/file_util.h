@@ -37,7 +37,7 @@ struct FolderTreeEntry {
   std::wstring relative;  // below the walk's root, "\"-separated: "a\b.txt"
   std::wstring path;      // the root + "\" + relative
   bool is_folder = false;
-  uint64_t size = 0;      // bytes of a file; 0 for a folder
+  uint64_t size = 0;  // bytes of a file; 0 for a folder
 };
 
 // Visits every file and folder below `root` (not `root` itself), depth

@@ -10,7 +10,6 @@
 
 #include "base/scoped_handle.h"
 #include "installer/util/glut_library.h"
-#include "base/scoped_handle.h"
 #include "testing/test_folder.h"
 
 namespace util {
@@ -18,7 +17,11 @@ namespace util {
 namespace {
 
 TEST(FileUtilTest, PathPieces) {
-  const struct { const wchar_t* path; const wchar_t* name; const wchar_t* dir; } kCases[] = {
+  const struct {
+    const wchar_t* path;
+    const wchar_t* name;
+    const wchar_t* dir;
+  } kCases[] = {
       {L"C:\\a\\b.txt", L"b.txt", L"C:\\a\\"},
       {L"C:/a/b.txt", L"b.txt", L"C:/a/"},
       {L"C:\\a/b", L"b", L"C:\\a/"},
@@ -42,13 +45,17 @@ TEST(FileUtilTest, PathPieces) {
 
 TEST(FileUtilTest, Separators) {
   for (wchar_t c : {L'\\', L'/'}) EXPECT_TRUE(IsPathSeparator(c)) << c;
-  for (wchar_t c : {L':', L'.', L' ', L'a', L'\0', L'|'}) EXPECT_FALSE(IsPathSeparator(c)) << c;
+  for (wchar_t c : {L':', L'.', L' ', L'a', L'\0', L'|'})
+    EXPECT_FALSE(IsPathSeparator(c)) << c;
 }
 
 // Pure text: only a path made of separators alone keeps one, so a drive
 // root loses its separator like any other folder.
 TEST(FileUtilTest, WithoutTrailingSeparators) {
-  const struct { const wchar_t* path; const wchar_t* trimmed; } kCases[] = {
+  const struct {
+    const wchar_t* path;
+    const wchar_t* trimmed;
+  } kCases[] = {
       {L"C:\\a\\\\/", L"C:\\a"},
       {L"C:\\a", L"C:\\a"},
       {L"C:/a/", L"C:/a"},
@@ -63,14 +70,19 @@ TEST(FileUtilTest, WithoutTrailingSeparators) {
       {L"/\\/", L"/"},
       {L"", L""},
   };
-  for (const auto& c : kCases) EXPECT_EQ(c.trimmed, WithoutTrailingSeparators(c.path)) << c.path;
+  for (const auto& c : kCases)
+    EXPECT_EQ(c.trimmed, WithoutTrailingSeparators(c.path)) << c.path;
 }
 
 TEST(FileUtilTest, ExistsAndIsFolder) {
   TestFolder folder;
   const std::wstring file = folder.Child(L"file.txt");
   ASSERT_TRUE(WriteTestFile(file, "x"));
-  const struct { std::wstring path; bool exists; bool folder; } kCases[] = {
+  const struct {
+    std::wstring path;
+    bool exists;
+    bool folder;
+  } kCases[] = {
       {folder.path(), true, true},
       {folder.path() + L"\\", true, true},
       {folder.path() + L"/", true, true},
@@ -106,7 +118,8 @@ TEST(FileUtilTest, WalkFolderTreeVisitsEachEntryOnce) {
   const bool listed = WalkFolderTree(root, [&](const FolderTreeEntry& entry) {
     order.push_back(entry.relative);
     EXPECT_EQ(root + L"\\" + entry.relative, entry.path);
-    EXPECT_EQ(entry.relative.substr(entry.relative.size() - entry.name.size()), entry.name);
+    EXPECT_EQ(entry.relative.substr(entry.relative.size() - entry.name.size()),
+              entry.name);
     seen.push_back(entry.relative + (entry.is_folder ? L"\\ " : L" ") +
                    std::to_wstring(entry.size));
     return entry.name != L"skipped";
@@ -114,7 +127,8 @@ TEST(FileUtilTest, WalkFolderTreeVisitsEachEntryOnce) {
   EXPECT_TRUE(listed);
   std::sort(seen.begin(), seen.end());
   const std::vector<std::wstring> expected = {
-      L"a.txt 3", L"skipped\\ 0", L"sub\\ 0", L"sub\\b 5", L"sub\\deep\\ 0", L"sub\\deep\\c.bin 0"};
+      L"a.txt 3",  L"skipped\\ 0",   L"sub\\ 0",
+      L"sub\\b 5", L"sub\\deep\\ 0", L"sub\\deep\\c.bin 0"};
   EXPECT_EQ(expected, seen);
   auto at = [&order](const wchar_t* relative) {
     return std::find(order.begin(), order.end(), relative) - order.begin();
@@ -135,17 +149,20 @@ TEST(FileUtilTest, WalkFolderTreeReportsWhatItCouldNotList) {
   ASSERT_TRUE(WriteTestFile(root + L"\\top.txt", "t"));
 
   std::vector<std::wstring> seen;
-  const bool listed = WalkFolderTree(root, [&seen](const FolderTreeEntry& entry) {
-    seen.push_back(entry.relative);
-    // Removed between its listing and the walk into it.
-    if (entry.name == L"gone") {
-      EXPECT_TRUE(RemoveDirectoryW(entry.path.c_str()));
-    }
-    return true;
-  });
+  const bool listed =
+      WalkFolderTree(root, [&seen](const FolderTreeEntry& entry) {
+        seen.push_back(entry.relative);
+        // Removed between its listing and the walk into it.
+        if (entry.name == L"gone") {
+          EXPECT_TRUE(RemoveDirectoryW(entry.path.c_str()));
+        }
+        return true;
+      });
   EXPECT_FALSE(listed);
   std::sort(seen.begin(), seen.end());
-  EXPECT_EQ((std::vector<std::wstring>{L"gone", L"kept", L"kept\\k.txt", L"top.txt"}), seen);
+  EXPECT_EQ(
+      (std::vector<std::wstring>{L"gone", L"kept", L"kept\\k.txt", L"top.txt"}),
+      seen);
 
   int visits = 0;
   auto count = [&visits](const FolderTreeEntry&) { return ++visits > 0; };
@@ -206,7 +223,8 @@ TEST(FileUtilTest, DeleteFileForceSimpleCases) {
 }
 
 // The boot-time rename list that MoveFileExW(..., DELAY_UNTIL_REBOOT) fills.
-const wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const wchar_t kSessionManager[] =
+    L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 const wchar_t kPendingRenames[] = L"PendingFileRenameOperations";
 
 std::vector<wchar_t> ReadPendingRenames() {
@@ -216,8 +234,8 @@ std::vector<wchar_t> ReadPendingRenames() {
                     key.Receive()) != ERROR_SUCCESS)
     return data;
   DWORD size = 0;
-  if (RegQueryValueExW(key.get(), kPendingRenames, nullptr, nullptr, nullptr, &size) !=
-      ERROR_SUCCESS)
+  if (RegQueryValueExW(key.get(), kPendingRenames, nullptr, nullptr, nullptr,
+                       &size) != ERROR_SUCCESS)
     return data;
   data.resize(size / sizeof(wchar_t) + 1);
   RegQueryValueExW(key.get(), kPendingRenames, nullptr, nullptr,
@@ -240,7 +258,8 @@ void RestorePendingRenames(const std::vector<wchar_t>& saved) {
   }
 }
 
-bool PendingRenamesMention(const std::vector<wchar_t>& data, const std::wstring& path) {
+bool PendingRenamesMention(const std::vector<wchar_t>& data,
+                           const std::wstring& path) {
   std::wstring text(data.begin(), data.end());
   return text.find(path) != std::wstring::npos;
 }
@@ -267,7 +286,8 @@ TEST(FileUtilTest, DeleteFileForceMovesALoadedLibraryAsideAndSchedulesIt) {
   EXPECT_FALSE(PathExists(file));
   EXPECT_TRUE(PathExists(file + L".tmp"));
   EXPECT_TRUE(PendingRenamesMention(after, FileNameOf(file) + L".tmp"));
-  EXPECT_NE(nullptr, reinterpret_cast<void*>(GetProcAddress(library, "glutInit")));
+  EXPECT_NE(nullptr,
+            reinterpret_cast<void*>(GetProcAddress(library, "glutInit")));
 
   FreeLibrary(library);
   // Once released, the moved copy can go (the folder's clean-up needs that).
@@ -279,7 +299,8 @@ TEST(FileUtilTest, ReplaceFileForce) {
   std::wstring source = folder.Child(L"source.txt");
   ASSERT_TRUE(WriteTestFile(source, "new"));
   // Missing source, or the same path in other letter case: nothing happens.
-  EXPECT_FALSE(ReplaceFileForce(folder.Child(L"missing.txt"), folder.Child(L"t.txt")));
+  EXPECT_FALSE(
+      ReplaceFileForce(folder.Child(L"missing.txt"), folder.Child(L"t.txt")));
   EXPECT_FALSE(ReplaceFileForce(source, folder.Child(L"SOURCE.TXT")));
   EXPECT_EQ("new", ReadTestFile(source));
   // Target in folders that do not exist yet.
@@ -338,7 +359,8 @@ TEST(FileUtilTest, CopyFolderTree) {
   EXPECT_TRUE(CopyFolderTree(source, target, true));
   EXPECT_EQ("top2", ReadTestFile(target + L"\\top.txt"));
 
-  EXPECT_FALSE(CopyFolderTree(folder.Child(L"missing"), folder.Child(L"x"), true));
+  EXPECT_FALSE(
+      CopyFolderTree(folder.Child(L"missing"), folder.Child(L"x"), true));
 }
 
 TEST(FileUtilTest, DeleteFolderTree) {

@@ -14,7 +14,8 @@ constexpr size_t kVersionStringLength = 8192;
 
 }  // namespace
 
-bool GetFileVersionText(const wchar_t* path, wchar_t* buffer, size_t buffer_length) {
+bool GetFileVersionText(const wchar_t* path, wchar_t* buffer,
+                        size_t buffer_length) {
   if (buffer == nullptr || buffer_length == 0) return false;
   buffer[0] = 0;
   if (path == nullptr || path[0] == 0) return false;
@@ -44,7 +45,8 @@ bool GetFileVersionText(const wchar_t* path, wchar_t* buffer, size_t buffer_leng
 
 std::wstring GetFileVersionString(const std::wstring& path) {
   std::vector<wchar_t> buffer(kVersionStringLength);
-  if (!GetFileVersionText(path.c_str(), buffer.data(), buffer.size())) return std::wstring();
+  if (!GetFileVersionText(path.c_str(), buffer.data(), buffer.size()))
+    return std::wstring();
   return buffer.data();
 }
 

@@ -10,7 +10,8 @@ namespace util {
 // Formats the fixed file version of `path` into `buffer` (always
 // terminated). false for a null/empty path, a version block larger than
 // 0x3FFF bytes, a file without version resource or a too small buffer.
-bool GetFileVersionText(const wchar_t* path, wchar_t* buffer, size_t buffer_length);
+bool GetFileVersionText(const wchar_t* path, wchar_t* buffer,
+                        size_t buffer_length);
 
 // GetFileVersionText into a string; empty on failure.
 std::wstring GetFileVersionString(const std::wstring& path);

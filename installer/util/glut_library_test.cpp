@@ -18,8 +18,10 @@ TEST(GlutLibraryTest, WrittenLibraryLoads) {
   ASSERT_TRUE(WriteGlutLibrary(target));
   HMODULE library = LoadLibraryW(target.c_str());
   ASSERT_NE(nullptr, library) << GetLastError();
-  EXPECT_NE(nullptr, reinterpret_cast<void*>(GetProcAddress(library, "glutInit")));
-  EXPECT_NE(nullptr, reinterpret_cast<void*>(GetProcAddress(library, "glutCreateWindow")));
+  EXPECT_NE(nullptr,
+            reinterpret_cast<void*>(GetProcAddress(library, "glutInit")));
+  EXPECT_NE(nullptr, reinterpret_cast<void*>(
+                         GetProcAddress(library, "glutCreateWindow")));
   FreeLibrary(library);
 }
 

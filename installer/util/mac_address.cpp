@@ -11,7 +11,8 @@ namespace util {
 
 namespace {
 
-const char* const kVirtualPrefixes[] = {"00:0C:29", "00:50:56", "00:05:69", "0A:00:27"};
+const char* const kVirtualPrefixes[] = {"00:0C:29", "00:50:56", "00:05:69",
+                                        "0A:00:27"};
 
 bool HasConfiguredMask(const AdapterFacts& adapter) {
   return !adapter.last_mask.empty() && adapter.last_mask != "0.0.0.0";
@@ -66,10 +67,12 @@ std::string GetMacAddress() {
   // 640 bytes hold one adapter; the call says how much a longer list needs.
   std::vector<unsigned char> buffer(640);
   ULONG size = static_cast<ULONG>(buffer.size());
-  DWORD status = GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size);
+  DWORD status =
+      GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size);
   if (status == ERROR_BUFFER_OVERFLOW) {
     buffer.resize(size);
-    status = GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size);
+    status = GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()),
+                             &size);
   }
   if (status != ERROR_SUCCESS) return kFallbackMacAddress;
   std::vector<AdapterFacts> adapters =

@@ -52,10 +52,12 @@ std::string Md5Hex(const std::string& text) {
   if (!hash.valid()) return std::string();
   size_t length = text.size() < kMaxHashedBytes ? text.size() : kMaxHashedBytes;
   const BYTE* input = reinterpret_cast<const BYTE*>(text.data());
-  if (!CryptHashData(hash.get(), input, static_cast<DWORD>(length), 0)) return std::string();
+  if (!CryptHashData(hash.get(), input, static_cast<DWORD>(length), 0))
+    return std::string();
   BYTE digest[kDigestBytes];
   DWORD size = kDigestBytes;
-  if (!CryptGetHashParam(hash.get(), HP_HASHVAL, digest, &size, 0) || size != kDigestBytes)
+  if (!CryptGetHashParam(hash.get(), HP_HASHVAL, digest, &size, 0) ||
+      size != kDigestBytes)
     return std::string();
   static const char kHex[] = "0123456789abcdef";
   std::string out;

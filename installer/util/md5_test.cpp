@@ -7,7 +7,10 @@ namespace util {
 namespace {
 
 TEST(Md5Test, Rfc1321Vectors) {
-  const struct { const char* input; const char* digest; } kVectors[] = {
+  const struct {
+    const char* input;
+    const char* digest;
+  } kVectors[] = {
       {"", "d41d8cd98f00b204e9800998ecf8427e"},
       {"a", "0cc175b9c0f1b6a831c399e269772661"},
       {"abc", "900150983cd24fb0d6963f7d28e17f72"},
@@ -19,7 +22,8 @@ TEST(Md5Test, Rfc1321Vectors) {
        "1234567890123456789012345678901234567890",
        "57edf4a22be3c955ac49da2e2107b67a"},
   };
-  for (const auto& v : kVectors) EXPECT_EQ(v.digest, Md5Hex(v.input)) << v.input;
+  for (const auto& v : kVectors)
+    EXPECT_EQ(v.digest, Md5Hex(v.input)) << v.input;
 }
 
 TEST(Md5Test, HashesOnlyTheFirst259Bytes) {

@@ -13,12 +13,11 @@ namespace {
 // makes when told to ignore case, which only Vista and later have; the
 // mapping is one character to one, so lengths stay equal. Empty on failure.
 std::wstring UpperCased(const wchar_t* text, int count) {
-  if (count <= 0)
-    return std::wstring();
+  if (count <= 0) return std::wstring();
   std::wstring upper(static_cast<size_t>(count), L'\0');
-  int got = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text, count, &upper[0], count);
-  if (got != count)
-    return std::wstring();
+  int got = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text, count,
+                         &upper[0], count);
+  if (got != count) return std::wstring();
   return upper;
 }
 
@@ -26,21 +25,17 @@ std::wstring UpperCased(const wchar_t* text, int count) {
 
 std::wstring FullPathOf(const std::wstring& path) {
   DWORD need = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (need == 0)
-    return std::wstring();
+  if (need == 0) return std::wstring();
   std::wstring full(need, L'\0');
   DWORD got = GetFullPathNameW(path.c_str(), need, &full[0], nullptr);
-  if (got == 0 || got >= need)
-    return std::wstring();
+  if (got == 0 || got >= need) return std::wstring();
   full.resize(got);
   return full;
 }
 
 bool IsPathWithin(const std::wstring& full, const std::wstring& root) {
-  if (root.empty() || full.size() < root.size())
-    return false;
-  if (full.size() > root.size() && full[root.size()] != L'\\')
-    return false;
+  if (root.empty() || full.size() < root.size()) return false;
+  if (full.size() > root.size() && full[root.size()] != L'\\') return false;
   const int count = static_cast<int>(root.size());
   const std::wstring upper_root = UpperCased(root.c_str(), count);
   return !upper_root.empty() && UpperCased(full.c_str(), count) == upper_root;

@@ -20,7 +20,8 @@ TEST(PathConfinementTest, WithinIsJudgedOnResolvedPaths) {
   };
   for (const auto& c : cases) {
     const std::wstring full = FullPathOf(c.path);
-    EXPECT_EQ(IsPathWithin(full, root), c.within) << std::string(full.begin(), full.end());
+    EXPECT_EQ(IsPathWithin(full, root), c.within)
+        << std::string(full.begin(), full.end());
   }
   EXPECT_FALSE(IsPathWithin(L"C:\\Qiv", L""));
 }
@@ -33,14 +34,16 @@ TEST(PathConfinementTest, CaseIsIgnoredOrdinally) {
     const wchar_t* root;
     bool within;
   } cases[] = {
-      {L"C:\\\u0418\u0433\u0440\u044b\\a.dll", L"C:\\\u0438\u0413\u0420\u042b", true},
+      {L"C:\\\u0418\u0433\u0440\u044b\\a.dll", L"C:\\\u0438\u0413\u0420\u042b",
+       true},
       {L"C:\\\u00c4\u00d6\\a", L"C:\\\u00e4\u00f6", true},
       {L"C:\\\u03a3\\a", L"C:\\\u03c3", true},
       // Sharp s has no single-letter capital in the casing table.
       {L"C:\\a\u00df\\x", L"C:\\A\u1e9e", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(IsPathWithin(c.full, c.root), c.within) << std::string(c.root, c.root + 4);
+    EXPECT_EQ(IsPathWithin(c.full, c.root), c.within)
+        << std::string(c.root, c.root + 4);
 }
 
 }  // namespace util

@@ -15,7 +15,8 @@ namespace {
 class RegistryUtilTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    subkey_ = L"Software\\QivUtilTest\\run" + std::to_wstring(GetCurrentProcessId());
+    subkey_ =
+        L"Software\\QivUtilTest\\run" + std::to_wstring(GetCurrentProcessId());
   }
   void TearDown() override {
     // SHDeleteKeyW rather than RegDeleteTreeW: the 32-bit flavour is built
@@ -28,9 +29,11 @@ class RegistryUtilTest : public ::testing::Test {
 
 TEST_F(RegistryUtilTest, WriteThenRead) {
   const std::wstring value = L"C:\\Program Files\\\u6cf0\u7ef4";
-  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, subkey_ + L"\\SetupInfo", L"InstallPath", value));
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, subkey_ + L"\\SetupInfo",
+                             L"InstallPath", value));
   std::wstring read = L"untouched";
-  ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, subkey_ + L"\\SetupInfo", L"InstallPath", &read));
+  ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, subkey_ + L"\\SetupInfo",
+                            L"InstallPath", &read));
   EXPECT_EQ(value, read);
   // Empty value name: the key's default value.
   ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, subkey_, L"", L"default"));
@@ -40,14 +43,17 @@ TEST_F(RegistryUtilTest, WriteThenRead) {
 
 TEST_F(RegistryUtilTest, FailuresLeaveTheValueUntouched) {
   std::wstring read = L"untouched";
-  EXPECT_FALSE(RegReadString(HKEY_CURRENT_USER, subkey_ + L"\\Missing", L"x", &read));
+  EXPECT_FALSE(
+      RegReadString(HKEY_CURRENT_USER, subkey_ + L"\\Missing", L"x", &read));
   ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, subkey_, L"present", L"1"));
   EXPECT_FALSE(RegReadString(HKEY_CURRENT_USER, subkey_, L"absent", &read));
   // Longer than 1023 characters does not fit the read buffer.
-  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, subkey_, L"long", std::wstring(1100, L'x')));
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, subkey_, L"long",
+                             std::wstring(1100, L'x')));
   EXPECT_FALSE(RegReadString(HKEY_CURRENT_USER, subkey_, L"long", &read));
   EXPECT_EQ(L"untouched", read);
-  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, subkey_, L"fits", std::wstring(1023, L'y')));
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, subkey_, L"fits",
+                             std::wstring(1023, L'y')));
   EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, subkey_, L"fits", &read));
   EXPECT_EQ(1023u, read.size());
 }
@@ -70,8 +76,9 @@ TEST(RegistryViewTest, Wow64QueryAnswers) {
   char prefix[16] = {};
   if (GetEnvironmentVariableA("QIV_VM32_PREFIX", prefix, sizeof(prefix)) > 0) {
     EXPECT_EQ(wow64, std::string(prefix) == "wow64") << prefix;
-    EXPECT_EQ(RegistryViewPrefix(wow64),
-              std::string(prefix) == "wow64" ? L"SOFTWARE\\Wow6432Node\\" : L"SOFTWARE\\");
+    EXPECT_EQ(RegistryViewPrefix(wow64), std::string(prefix) == "wow64"
+                                             ? L"SOFTWARE\\Wow6432Node\\"
+                                             : L"SOFTWARE\\");
   }
 }
 

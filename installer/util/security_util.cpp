@@ -25,8 +25,8 @@ PSID CreateWellKnownSidAlloc(WELL_KNOWN_SID_TYPE type) {
 bool BuildFullAccessDacl(PACL old_dacl, PACL* new_dacl) {
   if (new_dacl == nullptr) return false;
   *new_dacl = nullptr;
-  const WELL_KNOWN_SID_TYPE kTrustees[] = {WinWorldSid, WinBuiltinAdministratorsSid,
-                                           WinBuiltinUsersSid};
+  const WELL_KNOWN_SID_TYPE kTrustees[] = {
+      WinWorldSid, WinBuiltinAdministratorsSid, WinBuiltinUsersSid};
   base::ScopedLocalMemory sids[3];
   EXPLICIT_ACCESS_W entries[3] = {};
   ULONG count = 0;
@@ -47,7 +47,8 @@ bool BuildFullAccessDacl(PACL old_dacl, PACL* new_dacl) {
 }
 
 bool GrantFolderFullAccess(const wchar_t* folder) {
-  if (folder == nullptr || folder[0] == 0 || !PathIsDirectoryW(folder)) return false;
+  if (folder == nullptr || folder[0] == 0 || !PathIsDirectoryW(folder))
+    return false;
   PACL old_dacl = nullptr;  // points into `descriptor`
   base::ScopedLocalMemory descriptor;
   if (GetNamedSecurityInfoW(folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,

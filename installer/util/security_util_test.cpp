@@ -21,7 +21,8 @@ int FullAccessEntryIndex(PACL dacl, WELL_KNOWN_SID_TYPE type) {
     auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
     if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
     const BYTE kInherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
-    if (EqualSid(&allowed->SidStart, sid.get()) && allowed->Mask == FILE_ALL_ACCESS &&
+    if (EqualSid(&allowed->SidStart, sid.get()) &&
+        allowed->Mask == FILE_ALL_ACCESS &&
         (allowed->Header.AceFlags & kInherit) == kInherit)
       return static_cast<int>(i);
   }
@@ -32,7 +33,8 @@ TEST(SecurityUtilTest, WellKnownSid) {
   base::ScopedLocalMemory everyone(CreateWellKnownSidAlloc(WinWorldSid));
   ASSERT_NE(nullptr, everyone.get());
   EXPECT_TRUE(IsWellKnownSid(everyone.get(), WinWorldSid));
-  EXPECT_EQ(nullptr, CreateWellKnownSidAlloc(static_cast<WELL_KNOWN_SID_TYPE>(9999)));
+  EXPECT_EQ(nullptr,
+            CreateWellKnownSidAlloc(static_cast<WELL_KNOWN_SID_TYPE>(9999)));
 }
 
 TEST(SecurityUtilTest, DaclGainsEveryoneAdministratorsAndUsersInOrder) {

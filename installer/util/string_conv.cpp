@@ -16,7 +16,8 @@ std::wstring MultiByteToWide(const char* text, int length, UINT code_page) {
   int needed = MultiByteToWideChar(code_page, 0, text, length, nullptr, 0);
   if (needed <= 0) return std::wstring();
   std::wstring out(static_cast<size_t>(needed), L'\0');
-  if (MultiByteToWideChar(code_page, 0, text, length, &out[0], needed) != needed)
+  if (MultiByteToWideChar(code_page, 0, text, length, &out[0], needed) !=
+      needed)
     return std::wstring();
   return out;
 }
@@ -24,8 +25,8 @@ std::wstring MultiByteToWide(const char* text, int length, UINT code_page) {
 std::string WideToMultiByte(const std::wstring& text, UINT code_page) {
   if (text.empty()) return std::string();
   int length = static_cast<int>(text.size());
-  int needed = WideCharToMultiByte(code_page, 0, text.data(), length, nullptr, 0,
-                                   nullptr, nullptr);
+  int needed = WideCharToMultiByte(code_page, 0, text.data(), length, nullptr,
+                                   0, nullptr, nullptr);
   if (needed <= 0) return std::string();
   std::string out(static_cast<size_t>(needed), '\0');
   if (WideCharToMultiByte(code_page, 0, text.data(), length, &out[0], needed,
@@ -41,7 +42,8 @@ std::string WideToAnsi(const std::wstring& text) {
 }
 
 std::wstring AnsiToWide(const std::string& text) {
-  std::wstring out = MultiByteToWide(text.data(), static_cast<int>(text.size()), CP_ACP);
+  std::wstring out =
+      MultiByteToWide(text.data(), static_cast<int>(text.size()), CP_ACP);
   // Files saved by Notepad carry a byte-order mark that survives conversion.
   if (!out.empty() && out[0] == 0xFEFF) out.erase(0, 1);
   return out;
@@ -85,8 +87,8 @@ wchar_t* MultiByteToWideBuffer(wchar_t* target, const char* source,
   return target;
 }
 
-char* WideToMultiByteBuffer(char* target, const wchar_t* source,
-                            int capacity, unsigned code_page) {
+char* WideToMultiByteBuffer(char* target, const wchar_t* source, int capacity,
+                            unsigned code_page) {
   if (target == nullptr || capacity <= 0) return nullptr;
   target[0] = 0;
   if (source == nullptr) return nullptr;

@@ -33,8 +33,8 @@ std::string WideToCodePage(const std::wstring& text, unsigned code_page);
 // text does not fit; the buffer is then left empty (target[0] = 0).
 wchar_t* MultiByteToWideBuffer(wchar_t* target, const char* source,
                                int capacity, unsigned code_page);
-char* WideToMultiByteBuffer(char* target, const wchar_t* source,
-                            int capacity, unsigned code_page);
+char* WideToMultiByteBuffer(char* target, const wchar_t* source, int capacity,
+                            unsigned code_page);
 
 // Upper-case copy (locale-independent for ASCII, Windows case tables for
 // the rest) and case-insensitive equality built on it.
@@ -42,12 +42,12 @@ std::wstring ToUpper(const std::wstring& text);
 bool EqualsIgnoreCase(const std::wstring& a, const std::wstring& b);
 
 // Number to text.
-std::wstring UintToWide(unsigned value);      // "%u"
-std::wstring IntToWide(int value);            // "%d"
-std::wstring LongToWide(long value);          // "%ld"
-std::string LongToAnsi(long value);           // "%ld"
-std::string DoubleToAnsi(double value);       // "%.0f"
-std::string IntToAnsi(int value);             // via a string stream
+std::wstring UintToWide(unsigned value);  // "%u"
+std::wstring IntToWide(int value);        // "%d"
+std::wstring LongToWide(long value);      // "%ld"
+std::string LongToAnsi(long value);       // "%ld"
+std::string DoubleToAnsi(double value);   // "%.0f"
+std::string IntToAnsi(int value);         // via a string stream
 
 // Text to number: unsigned decimal (strtoul, base 10); 0 for text that does
 // not start with a digit.

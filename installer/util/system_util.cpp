@@ -4,13 +4,13 @@
 
 #include "base/scoped_handle.h"
 #include "installer/util/file_util.h"
-#include "base/scoped_handle.h"
 
 namespace util {
 
 std::vector<ProcessEntry> ListProcesses() {
   std::vector<ProcessEntry> processes;
-  base::ScopedKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  base::ScopedKernelHandle snapshot(
+      CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.valid()) return processes;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
@@ -33,7 +33,9 @@ DWORD FirstProcessIdNamed(const std::vector<ProcessEntry>& processes,
   return 0;
 }
 
-unsigned long long MegabytesOf(unsigned long long bytes) { return bytes / 1000000ULL; }
+unsigned long long MegabytesOf(unsigned long long bytes) {
+  return bytes / 1000000ULL;
+}
 
 unsigned MebibytesLow32Of(unsigned long long bytes) {
   return static_cast<unsigned>(bytes >> 20);
@@ -60,7 +62,8 @@ void ReadProcessorInfo(unsigned* processor_type, unsigned* processor_count) {
 
 bool ReadFreeDiskMb(const std::wstring& path, unsigned* mebibytes) {
   ULARGE_INTEGER available = {}, total = {}, free_bytes = {};
-  if (!GetDiskFreeSpaceExW(path.c_str(), &available, &total, &free_bytes)) return false;
+  if (!GetDiskFreeSpaceExW(path.c_str(), &available, &total, &free_bytes))
+    return false;
   *mebibytes = MebibytesLow32Of(free_bytes.QuadPart);
   return true;
 }

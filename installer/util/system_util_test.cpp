@@ -49,8 +49,8 @@ TEST(SystemUtilTest, RequirementUnits) {
     unsigned mebibytes;
   };
   const Case cases[] = {
-      {4294967296ULL, 4294, 4096},        // 4 GiB of memory
-      {536870912ULL, 536, 512},           // 512 MiB
+      {4294967296ULL, 4294, 4096},  // 4 GiB of memory
+      {536870912ULL, 536, 512},     // 512 MiB
       {480000000ULL, 480, 457},
       {1199ULL << 20, 1257, 1199},        // 1199 MiB free
       {(1200ULL << 20) - 1, 1258, 1199},  // one byte short of 1200 MiB
@@ -69,10 +69,8 @@ TEST(SystemUtilTest, RequirementUnits) {
 // "\" and is compared without regard to case.
 TEST(SystemUtilTest, FirstProcessIdNamed) {
   const std::vector<util::ProcessEntry> snapshot = {
-      {4, L"System"},
-      {100, L"C:\\Program Files\\Qiv\\bin\\QIV.EXE"},
-      {200, L"qiv.exe"},
-      {300, L"myqiv.exe"},
+      {4, L"System"},          {100, L"C:\\Program Files\\Qiv\\bin\\QIV.EXE"},
+      {200, L"qiv.exe"},       {300, L"myqiv.exe"},
       {400, L"Stagehand.exe"},
   };
   struct Case {
@@ -80,8 +78,8 @@ TEST(SystemUtilTest, FirstProcessIdNamed) {
     DWORD id;
   };
   const Case cases[] = {
-      {L"qiv.exe", 100},   {L"Qiv.exe", 100}, {L"stagehand.EXE", 400},
-      {L"iv.exe", 0},      {L"bin\\qiv.exe", 0}, {L"", 0},
+      {L"qiv.exe", 100}, {L"Qiv.exe", 100},    {L"stagehand.EXE", 400},
+      {L"iv.exe", 0},    {L"bin\\qiv.exe", 0}, {L"", 0},
       {L"qiv", 0},
   };
   for (const Case& c : cases)
@@ -91,7 +89,8 @@ TEST(SystemUtilTest, FirstProcessIdNamed) {
 
 TEST(SystemUtilTest, ListsOwnProcess) {
   const std::vector<util::ProcessEntry> processes = util::ListProcesses();
-  EXPECT_EQ(GetCurrentProcessId(), util::FirstProcessIdNamed(processes, OwnExeName()));
+  EXPECT_EQ(GetCurrentProcessId(),
+            util::FirstProcessIdNamed(processes, OwnExeName()));
 }
 
 }  // namespace

@@ -21,8 +21,9 @@ int CodeForMajor5(const WindowsVersionFacts& facts) {
     case 0:
       return kWindowsVersionTooOld;
     case 1:
-      return ServicePackIs(facts.service_pack, L"Service Pack 3") ? 5
-                                                                  : kWindowsVersionTooOld;
+      return ServicePackIs(facts.service_pack, L"Service Pack 3")
+                 ? 5
+                 : kWindowsVersionTooOld;
     case 2:
       return 6;
     default:
@@ -53,7 +54,8 @@ int CodeForMajor6(const WindowsVersionFacts& facts) {
 }  // namespace
 
 int WindowsVersionCodeFor(const WindowsVersionFacts& facts) {
-  if (!facts.query_succeeded || !facts.nt_platform) return kWindowsVersionUnknown;
+  if (!facts.query_succeeded || !facts.nt_platform)
+    return kWindowsVersionUnknown;
   if (facts.major < 5) return kWindowsVersionTooOld;
   if (facts.major == 5) return CodeForMajor5(facts);
   if (facts.major == 6) return CodeForMajor6(facts);
@@ -62,15 +64,28 @@ int WindowsVersionCodeFor(const WindowsVersionFacts& facts) {
 
 const char* WindowsVersionNameFor(int code) {
   switch (code) {
-    case 1: return "Windows2000";
-    case 2: case 3: case 4: case 5: return "WindowsXP";
-    case 6: return "WindowsServer2003";
-    case 7: case 8: return "WindowsVista";
-    case 9: return "Windows7";
-    case 10: return "Windows8";
-    case 11: return "Windows8.1";
-    case 12: return "Windows10";
-    default: return "unknown";
+    case 1:
+      return "Windows2000";
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      return "WindowsXP";
+    case 6:
+      return "WindowsServer2003";
+    case 7:
+    case 8:
+      return "WindowsVista";
+    case 9:
+      return "Windows7";
+    case 10:
+      return "Windows8";
+    case 11:
+      return "Windows8.1";
+    case 12:
+      return "Windows10";
+    default:
+      return "unknown";
   }
 }
 
@@ -92,9 +107,10 @@ WindowsVersionFacts ReadWindowsVersionFacts() {
   using RtlGetNtVersionNumbersFn = void(WINAPI*)(DWORD*, DWORD*, DWORD*);
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   auto get_numbers = ntdll == nullptr
-      ? nullptr
-      : reinterpret_cast<RtlGetNtVersionNumbersFn>(reinterpret_cast<void (*)()>(
-            GetProcAddress(ntdll, "RtlGetNtVersionNumbers")));
+                         ? nullptr
+                         : reinterpret_cast<RtlGetNtVersionNumbersFn>(
+                               reinterpret_cast<void (*)()>(GetProcAddress(
+                                   ntdll, "RtlGetNtVersionNumbers")));
   if (get_numbers != nullptr) {
     DWORD major = 0, minor = 0, build = 0;
     get_numbers(&major, &minor, &build);

@@ -22,12 +22,12 @@ constexpr int kWindowsVersionUnknown = -1000;
 constexpr int kWindowsVersionTooOld = -999;
 
 struct WindowsVersionFacts {
-  bool query_succeeded = false;      // GetVersionExW
-  bool nt_platform = false;          // VER_PLATFORM_WIN32_NT
+  bool query_succeeded = false;  // GetVersionExW
+  bool nt_platform = false;      // VER_PLATFORM_WIN32_NT
   unsigned major = 0;
   unsigned minor = 0;
-  std::wstring service_pack;         // szCSDVersion
-  unsigned kernel_major = 0;         // RtlGetNtVersionNumbers; 0 when missing
+  std::wstring service_pack;  // szCSDVersion
+  unsigned kernel_major = 0;  // RtlGetNtVersionNumbers; 0 when missing
 };
 
 // Pure: the code of the table above.

@@ -26,8 +26,10 @@ const VersionCase kCases[] = {
     {"XP SP1", true, true, 5, 1, L"Service Pack 1", 5, -999, "unknown"},
     {"XP SP2", true, true, 5, 1, L"Service Pack 2", 5, -999, "unknown"},
     {"XP SP3", true, true, 5, 1, L"Service Pack 3", 5, 5, "WindowsXP"},
-    {"XP SP3 other case", true, true, 5, 1, L"service pack 3", 5, 5, "WindowsXP"},
-    {"5.2 Server 2003", true, true, 5, 2, L"Service Pack 2", 5, 6, "WindowsServer2003"},
+    {"XP SP3 other case", true, true, 5, 1, L"service pack 3", 5, 5,
+     "WindowsXP"},
+    {"5.2 Server 2003", true, true, 5, 2, L"Service Pack 2", 5, 6,
+     "WindowsServer2003"},
     {"5.3 unknown minor", true, true, 5, 3, L"", 5, -1000, "unknown"},
     {"Vista SP0", true, true, 6, 0, L"", 6, 7, "WindowsVista"},
     {"Vista SP1", true, true, 6, 0, L"Service Pack 1", 6, 8, "WindowsVista"},
@@ -39,7 +41,8 @@ const VersionCase kCases[] = {
     {"6.2 kernel numbers missing", true, true, 6, 2, L"", 0, 10, "Windows8"},
     {"6.3 Windows 8.1", true, true, 6, 3, L"", 6, 11, "Windows8.1"},
     {"6.4 unknown minor", true, true, 6, 4, L"", 10, -1000, "unknown"},
-    {"10.0 reported (manifested)", true, true, 10, 0, L"", 10, -1000, "unknown"},
+    {"10.0 reported (manifested)", true, true, 10, 0, L"", 10, -1000,
+     "unknown"},
 };
 
 TEST(WindowsVersionTest, CodeAndNameForEveryRow) {
@@ -58,13 +61,18 @@ TEST(WindowsVersionTest, CodeAndNameForEveryRow) {
 }
 
 TEST(WindowsVersionTest, NameTableCoversEveryCode) {
-  const struct { int code; const char* name; } kNames[] = {
-      {1, "Windows2000"}, {2, "WindowsXP"}, {3, "WindowsXP"}, {4, "WindowsXP"},
-      {5, "WindowsXP"}, {6, "WindowsServer2003"}, {7, "WindowsVista"},
-      {8, "WindowsVista"}, {9, "Windows7"}, {10, "Windows8"}, {11, "Windows8.1"},
-      {12, "Windows10"}, {13, "unknown"}, {0, "unknown"}, {-999, "unknown"},
+  const struct {
+    int code;
+    const char* name;
+  } kNames[] = {
+      {1, "Windows2000"},  {2, "WindowsXP"},    {3, "WindowsXP"},
+      {4, "WindowsXP"},    {5, "WindowsXP"},    {6, "WindowsServer2003"},
+      {7, "WindowsVista"}, {8, "WindowsVista"}, {9, "Windows7"},
+      {10, "Windows8"},    {11, "Windows8.1"},  {12, "Windows10"},
+      {13, "unknown"},     {0, "unknown"},      {-999, "unknown"},
       {-1000, "unknown"}};
-  for (const auto& n : kNames) EXPECT_STREQ(n.name, WindowsVersionNameFor(n.code)) << n.code;
+  for (const auto& n : kNames)
+    EXPECT_STREQ(n.name, WindowsVersionNameFor(n.code)) << n.code;
 }
 
 // Wine answers as Windows 7 SP1 unless its configuration says otherwise.

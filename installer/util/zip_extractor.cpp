@@ -8,8 +8,8 @@
 // unzip.h first: it brings zlib.h, which iowin32.h needs.
 #include "unzip.h"
 
-#include "iowin32.h"
 #include "installer/util/file_util.h"
+#include "iowin32.h"
 
 #include "base/scoped_handle.h"
 #include "installer/util/path_confinement.h"
@@ -37,8 +37,7 @@ class CScopedUnzip {
   unzFile get() const { return file_; }
   int Close() {
     int res = UNZ_OK;
-    if (file_)
-      res = unzClose(file_);
+    if (file_) res = unzClose(file_);
     file_ = nullptr;
     return res;
   }
@@ -54,18 +53,21 @@ bool HasParentStep(const std::wstring& name) {
 
 uint32_t FromUnzError(int err) {
   switch (err) {
-    case UNZ_OK: return kZipOk;
-    case UNZ_ERRNO: return kZipReadArchive;
-    case UNZ_PARAMERROR: return kZipBadArgument;
-    default: return kZipCorrupt;  // bad ZIP, CRC error, internal error
+    case UNZ_OK:
+      return kZipOk;
+    case UNZ_ERRNO:
+      return kZipReadArchive;
+    case UNZ_PARAMERROR:
+      return kZipBadArgument;
+    default:
+      return kZipCorrupt;  // bad ZIP, CRC error, internal error
   }
 }
 
 std::wstring DecodeName(const std::vector<char>& raw, bool utf8) {
   const UINT code_page = utf8 ? CP_UTF8 : CP_ACP;
   int n = MultiByteToWideChar(code_page, 0, raw.data(), -1, nullptr, 0);
-  if (n <= 0)
-    return std::wstring();
+  if (n <= 0) return std::wstring();
   std::wstring wide(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(code_page, 0, raw.data(), -1, &wide[0], n);
   wide.resize(static_cast<size_t>(n - 1));
@@ -88,7 +90,8 @@ struct ItemTimes {
 };
 
 // The DOS time (local time) for all three, replaced by the UT field's times.
-ItemTimes TimesOf(uLong dos_date, const std::vector<unsigned char>& local_extra) {
+ItemTimes TimesOf(uLong dos_date,
+                  const std::vector<unsigned char>& local_extra) {
   FILETIME local = {}, utc = {};
   DosDateTimeToFileTime(HIWORD(dos_date), LOWORD(dos_date), &local);
   LocalFileTimeToFileTime(&local, &utc);
@@ -110,27 +113,27 @@ ItemTimes TimesOf(uLong dos_date, const std::vector<unsigned char>& local_extra)
 uint32_t InflateCurrentItem(unzFile zip, HANDLE out,
                             std::vector<unsigned char>* local_extra) {
   int res = unzOpenCurrentFile(zip);
-  if (res != UNZ_OK)
-    return FromUnzError(res);
+  if (res != UNZ_OK) return FromUnzError(res);
   int extra_size = unzGetLocalExtrafield(zip, nullptr, 0);
   if (extra_size > 0) {
     local_extra->resize(static_cast<size_t>(extra_size));
-    if (unzGetLocalExtrafield(zip, local_extra->data(), static_cast<unsigned>(extra_size)) !=
-        extra_size)
+    if (unzGetLocalExtrafield(zip, local_extra->data(),
+                              static_cast<unsigned>(extra_size)) != extra_size)
       local_extra->clear();
   }
   std::vector<unsigned char> chunk(kInflateChunk);
   uint32_t error = kZipOk;
   for (;;) {
-    int got = unzReadCurrentFile(zip, chunk.data(), static_cast<unsigned>(chunk.size()));
+    int got = unzReadCurrentFile(zip, chunk.data(),
+                                 static_cast<unsigned>(chunk.size()));
     if (got < 0) {
       error = kZipWriteOrRead;
       break;
     }
-    if (got == 0)
-      break;
+    if (got == 0) break;
     DWORD written = 0;
-    if (!WriteFile(out, chunk.data(), static_cast<DWORD>(got), &written, nullptr) ||
+    if (!WriteFile(out, chunk.data(), static_cast<DWORD>(got), &written,
+                   nullptr) ||
         written != static_cast<DWORD>(got)) {
       error = kZipWriteOrRead;
       break;
@@ -138,8 +141,7 @@ uint32_t InflateCurrentItem(unzFile zip, HANDLE out,
   }
   // Closing after the whole item was read checks its CRC.
   res = unzCloseCurrentFile(zip);
-  if (error == kZipOk && res != UNZ_OK)
-    error = FromUnzError(res);
+  if (error == kZipOk && res != UNZ_OK) error = FromUnzError(res);
   return error;
 }
 
@@ -147,22 +149,21 @@ uint32_t InflateCurrentItem(unzFile zip, HANDLE out,
 uint32_t ExtractCurrentItem(unzFile zip, const std::wstring& base,
                             const std::wstring& confinement) {
   unz_file_info64 info;
-  int res = unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0);
-  if (res != UNZ_OK)
-    return FromUnzError(res);
+  int res =
+      unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+  if (res != UNZ_OK) return FromUnzError(res);
   std::vector<char> raw_name(info.size_filename + 1, '\0');
   res = unzGetCurrentFileInfo64(zip, &info, raw_name.data(),
                                 static_cast<uLong>(raw_name.size()), nullptr, 0,
                                 nullptr, 0);
-  if (res != UNZ_OK)
-    return FromUnzError(res);
-  const std::wstring name = DecodeName(raw_name, (info.flag & kUtf8NameFlag) != 0);
+  if (res != UNZ_OK) return FromUnzError(res);
+  const std::wstring name =
+      DecodeName(raw_name, (info.flag & kUtf8NameFlag) != 0);
   const uint32_t external = static_cast<uint32_t>(info.external_fa);
 
   std::wstring full;
   uint32_t error = ResolveZipItemPath(base, confinement, name, &full);
-  if (error != kZipOk)
-    return error;
+  if (error != kZipOk) return error;
   // So that a read-only file of an earlier install can be overwritten.
   SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_ARCHIVE);
 
@@ -178,8 +179,7 @@ uint32_t ExtractCurrentItem(unzFile zip, const std::wstring& base,
   base::ScopedKernelHandle out(
       CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                   ZipItemAttributes(external), nullptr));
-  if (!out.valid())
-    return kZipCannotCreate;
+  if (!out.valid()) return kZipCannotCreate;
   std::vector<unsigned char> local_extra;
   error = InflateCurrentItem(zip, out.get(), &local_extra);
   if (error == kZipOk && GetFileType(out.get()) == FILE_TYPE_DISK) {
@@ -225,16 +225,13 @@ bool ParseZipUnixTimes(const unsigned char* extra, size_t size,
     const unsigned tag = extra[pos] | (extra[pos + 1] << 8);
     const size_t length = extra[pos + 2] | (extra[pos + 3] << 8);
     const unsigned char* data = extra + pos + 4;
-    if (pos + 4 + length > size)
-      return false;
+    if (pos + 4 + length > size) return false;
     if (tag == 0x5455) {
-      if (length < 1)
-        return false;
+      if (length < 1) return false;
       const unsigned flags = data[0];
       size_t at = 1;
       auto take = [&](unsigned bit, bool* has, uint32_t* value) {
-        if (!(flags & bit) || at + 4 > length)
-          return;
+        if (!(flags & bit) || at + 4 > length) return;
         *value = data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) |
                  (static_cast<uint32_t>(data[at + 3]) << 24);
         *has = true;
@@ -253,23 +250,27 @@ bool ParseZipUnixTimes(const unsigned char* extra, size_t size,
 uint32_t ResolveZipItemPath(const std::wstring& base,
                             const std::wstring& confinement,
                             const std::wstring& name, std::wstring* full) {
-  if (name.empty() || IsPathSeparator(name[0]) || name.find(L':') != std::wstring::npos)
+  if (name.empty() || IsPathSeparator(name[0]) ||
+      name.find(L':') != std::wstring::npos)
     return kZipBadArgument;
   *full = FullPathOf(base + L"\\" + name);
-  if (full->empty() || !IsPathWithin(WithoutTrailingSeparators(*full), confinement))
+  if (full->empty() ||
+      !IsPathWithin(WithoutTrailingSeparators(*full), confinement))
     return kZipBadArgument;
   return kZipOk;
 }
 
 uint32_t GetLastZipError() { return g_last_zip_error.load(); }
 
-bool ExtractZipToFolder(const std::wstring& zip_path, const std::wstring& folder,
+bool ExtractZipToFolder(const std::wstring& zip_path,
+                        const std::wstring& folder,
                         const std::wstring& confinement) {
   const std::wstring base = WithoutTrailingSeparators(FullPathOf(folder));
-  const std::wstring fence = confinement.empty()
-                                 ? base
-                                 : WithoutTrailingSeparators(FullPathOf(confinement));
-  if (base.empty() || !IsExistingFolder(base) || fence.empty() || !IsExistingFolder(fence))
+  const std::wstring fence =
+      confinement.empty() ? base
+                          : WithoutTrailingSeparators(FullPathOf(confinement));
+  if (base.empty() || !IsExistingFolder(base) || fence.empty() ||
+      !IsExistingFolder(fence))
     return false;
 
   zlib_filefunc64_def io;
@@ -293,8 +294,7 @@ bool ExtractZipToFolder(const std::wstring& zip_path, const std::wstring& folder
   }
   // The close result is the last error only when nothing failed before.
   res = zip.Close();
-  if (error == kZipOk)
-    error = FromUnzError(res);
+  if (error == kZipOk) error = FromUnzError(res);
   g_last_zip_error = error;
   return error == kZipOk;
 }

@@ -15,11 +15,15 @@ namespace util {
 
 // Last-error codes (GetLastZipError).
 constexpr uint32_t kZipOk = 0;
-constexpr uint32_t kZipCannotCreate = 0x200;  // target file (or the ZIP) cannot be opened
-constexpr uint32_t kZipWriteOrRead = 0x400;   // writing a file or inflating failed
-constexpr uint32_t kZipCorrupt = 0x700;       // not a ZIP, bad local header, CRC error
-constexpr uint32_t kZipReadArchive = 0x800;   // reading the archive failed
-constexpr uint32_t kZipBadArgument = 0x10000;  // bad argument or item name (outside the confinement folder)
+constexpr uint32_t kZipCannotCreate =
+    0x200;  // target file (or the ZIP) cannot be opened
+constexpr uint32_t kZipWriteOrRead =
+    0x400;  // writing a file or inflating failed
+constexpr uint32_t kZipCorrupt =
+    0x700;  // not a ZIP, bad local header, CRC error
+constexpr uint32_t kZipReadArchive = 0x800;  // reading the archive failed
+constexpr uint32_t kZipBadArgument =
+    0x10000;  // bad argument or item name (outside the confinement folder)
 
 // Extracts every item of `zip_path` into `folder` (which must exist), in
 // archive order, stopping at the first failure; true when every item was
@@ -30,7 +34,8 @@ constexpr uint32_t kZipBadArgument = 0x10000;  // bad argument or item name (out
 // lands in "<install>\name". Items whose names contain ".." get no folders
 // created for them; absolute names, drive letters and ':' are refused.
 // Any thread; several extractions may run at once.
-bool ExtractZipToFolder(const std::wstring& zip_path, const std::wstring& folder,
+bool ExtractZipToFolder(const std::wstring& zip_path,
+                        const std::wstring& folder,
                         const std::wstring& confinement = std::wstring());
 
 // The code of the last ExtractZipToFolder that got as far as opening the

@@ -50,22 +50,24 @@ TEST_F(ZipExtractorTest, ExtractsItemsWithFoldersAttributesAndTimes) {
   ASSERT_TRUE(ExtractZipToFolder(Fixture(L"pack.zip"), bin_, install_));
   EXPECT_EQ(kZipOk, GetLastZipError());
 
-  EXPECT_EQ(L"bin\\\nbin\\dos.txt\nbin\\ro.txt\nbin\\sub\\\nbin\\sub\\deep\\\n"
-            L"bin\\sub\\deep\\file.txt\nbin\\unix\\\nbin\\unix\\x.txt\n"
-            L"bin\\ut.txt\nbin\\\u540d\u5b57.txt\nup.txt\n",
-            ListTree(install_));
+  EXPECT_EQ(
+      L"bin\\\nbin\\dos.txt\nbin\\ro.txt\nbin\\sub\\\nbin\\sub\\deep\\\n"
+      L"bin\\sub\\deep\\file.txt\nbin\\unix\\\nbin\\unix\\x.txt\n"
+      L"bin\\ut.txt\nbin\\\u540d\u5b57.txt\nup.txt\n",
+      ListTree(install_));
   EXPECT_EQ("read-only item\n", ReadWholeFile(bin_ + L"\\ro.txt"));
   EXPECT_EQ("one level up\n", ReadWholeFile(install_ + L"\\up.txt"));
-  EXPECT_EQ("\xe4\xb8\xad\xe6\x96\x87\n", ReadWholeFile(bin_ + L"\\\u540d\u5b57.txt"));
+  EXPECT_EQ("\xe4\xb8\xad\xe6\x96\x87\n",
+            ReadWholeFile(bin_ + L"\\\u540d\u5b57.txt"));
   std::string deep;
-  for (int i = 0; i < 100; ++i)
-    deep += "deep file\n";
+  for (int i = 0; i < 100; ++i) deep += "deep file\n";
   EXPECT_EQ(deep, ReadWholeFile(bin_ + L"\\sub\\deep\\file.txt"));
 
   // Every extracted file ends up with normal attributes.
   for (const wchar_t* name : {L"\\ro.txt", L"\\unix\\x.txt", L"\\dos.txt"}) {
     DWORD attrs = GetFileAttributesW((bin_ + name).c_str());
-    EXPECT_EQ(0u, attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) << name;
+    EXPECT_EQ(0u, attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))
+        << name;
   }
 
   // The UT field's modification time; else the DOS time, a local time.
@@ -74,8 +76,9 @@ TEST_F(ZipExtractorTest, ExtractsItemsWithFoldersAttributesAndTimes) {
   FILETIME local, utc;
   ASSERT_TRUE(SystemTimeToFileTime(&dos, &local));
   ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc));
-  EXPECT_EQ((static_cast<uint64_t>(utc.dwHighDateTime) << 32) | utc.dwLowDateTime,
-            WriteTimeOf(bin_ + L"\\dos.txt"));
+  EXPECT_EQ(
+      (static_cast<uint64_t>(utc.dwHighDateTime) << 32) | utc.dwLowDateTime,
+      WriteTimeOf(bin_ + L"\\dos.txt"));
 }
 
 // Without a wider confinement folder, "..\up.txt" is outside: refused, and
@@ -94,13 +97,15 @@ TEST_P(ZipHostileTest, RefusedAndStopped) {
   EXPECT_FALSE(ExtractZipToFolder(Fixture(GetParam()), bin_, install_));
   EXPECT_EQ(kZipBadArgument, GetLastZipError());
   EXPECT_EQ(L"bin\\\nbin\\first.txt\n", ListTree(install_));
-  EXPECT_EQ(L"install\\\ninstall\\bin\\\ninstall\\bin\\first.txt\n", ListTree(work_));
+  EXPECT_EQ(L"install\\\ninstall\\bin\\\ninstall\\bin\\first.txt\n",
+            ListTree(work_));
   EXPECT_FALSE(PathExists(L"C:\\evil.txt"));
   EXPECT_FALSE(PathExists(L"Z:\\evil.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ZipHostileTest,
-                         ::testing::Values(L"zip_escape.zip", L"zip_escape_slash.zip",
+                         ::testing::Values(L"zip_escape.zip",
+                                           L"zip_escape_slash.zip",
                                            L"zip_root.zip", L"zip_drive.zip",
                                            L"zip_drive_relative.zip"));
 
@@ -109,13 +114,15 @@ TEST_F(ZipExtractorTest, DamagedOrMissingArchives) {
   EXPECT_EQ(kZipCorrupt, GetLastZipError());
   EXPECT_FALSE(PathExists(bin_ + L"\\good.txt"));
 
-  EXPECT_FALSE(ExtractZipToFolder(Fixture(L"zip_truncated.zip"), bin_, install_));
+  EXPECT_FALSE(
+      ExtractZipToFolder(Fixture(L"zip_truncated.zip"), bin_, install_));
   EXPECT_EQ(kZipCorrupt, GetLastZipError());
 
   EXPECT_FALSE(ExtractZipToFolder(Fixture(L"missing.zip"), bin_, install_));
   EXPECT_EQ(kZipCannotCreate, GetLastZipError());
 
-  EXPECT_FALSE(ExtractZipToFolder(Fixture(L"pack.zip"), bin_ + L"\\missing", install_));
+  EXPECT_FALSE(
+      ExtractZipToFolder(Fixture(L"pack.zip"), bin_ + L"\\missing", install_));
   EXPECT_EQ(L"bin\\\n", ListTree(install_));
 }
 
@@ -135,15 +142,15 @@ TEST(ZipItemRulesTest, Attributes) {
       {(0100600u << 16) | 0x02, FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(c.attributes, ZipItemAttributes(c.external)) << std::hex << c.external;
+    EXPECT_EQ(c.attributes, ZipItemAttributes(c.external))
+        << std::hex << c.external;
 }
 
 TEST(ZipItemRulesTest, UnixTimes) {
   // Another field first, then UT with all three times (a local header).
-  const unsigned char local[] = {0x0a, 0x00, 0x02, 0x00, 0xAA, 0xBB,
-                                 0x55, 0x54, 0x0d, 0x00, 0x07,
-                                 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
-                                 0x03, 0x00, 0x00, 0x00};
+  const unsigned char local[] = {0x0a, 0x00, 0x02, 0x00, 0xAA, 0xBB, 0x55, 0x54,
+                                 0x0d, 0x00, 0x07, 0x01, 0x00, 0x00, 0x00, 0x02,
+                                 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00};
   ZipUnixTimes t;
   ASSERT_TRUE(ParseZipUnixTimes(local, sizeof(local), &t));
   EXPECT_TRUE(t.has_modified && t.has_accessed && t.has_created);
@@ -152,7 +159,8 @@ TEST(ZipItemRulesTest, UnixTimes) {
   EXPECT_EQ(3u, t.created);
 
   // Central-directory form: flags for three, only the modification time.
-  const unsigned char central[] = {0x55, 0x54, 0x05, 0x00, 0x07, 0x10, 0x00, 0x00, 0x00};
+  const unsigned char central[] = {0x55, 0x54, 0x05, 0x00, 0x07,
+                                   0x10, 0x00, 0x00, 0x00};
   ASSERT_TRUE(ParseZipUnixTimes(central, sizeof(central), &t));
   EXPECT_TRUE(t.has_modified);
   EXPECT_FALSE(t.has_accessed || t.has_created);

@@ -21,12 +21,15 @@ namespace {
 const wchar_t kHandleExe[] = L"QivVMHandle.exe";
 const wchar_t kFolderTail[] = L"Kalmor\\VirtualBox\\";
 
-bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+bool IsSpace(wchar_t c) {
+  return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+}
 
 // The variable's value; false when it is not set or empty.
 bool ReadEnvironment(const wchar_t* name, std::wstring* value) {
   std::vector<wchar_t> buffer(32768);
-  DWORD length = GetEnvironmentVariableW(name, buffer.data(), static_cast<DWORD>(buffer.size()));
+  DWORD length = GetEnvironmentVariableW(name, buffer.data(),
+                                         static_cast<DWORD>(buffer.size()));
   if (length == 0 || length >= buffer.size()) return false;
   value->assign(buffer.data(), length);
   return true;
@@ -41,13 +44,15 @@ bool ReadSmallTextFile(const std::wstring& path, std::wstring* text) {
   if (!file.valid()) return false;
   char buffer[256];
   DWORD got = 0;
-  if (!ReadFile(file.get(), buffer, sizeof(buffer), &got, nullptr)) return false;
+  if (!ReadFile(file.get(), buffer, sizeof(buffer), &got, nullptr))
+    return false;
   text->assign(buffer, buffer + got);
   return true;
 }
 
 bool Fail(const wchar_t* name, const char* step, DWORD error) {
-  std::fprintf(stderr, "%s: %s failed (error %lu)\n", ToUtf8(name).c_str(), step, error);
+  std::fprintf(stderr, "%s: %s failed (error %lu)\n", ToUtf8(name).c_str(),
+               step, error);
   return false;
 }
 
@@ -91,13 +96,15 @@ std::wstring ChooseHypervisorFolder(const std::wstring& override_folder,
 }
 
 int RunHypervisorStandIn(const wchar_t* name) {
-  bool ok = RecordStart(name) || Fail(name, "recording the start", GetLastError());
+  bool ok =
+      RecordStart(name) || Fail(name, "recording the start", GetLastError());
   const std::wstring own_folder = ModuleFolder(nullptr);
 
   std::wstring environment, file;
   bool has_environment = ReadEnvironment(kWaitEnvironment, &environment);
   bool has_file = ReadSmallTextFile(own_folder + kWaitFileName, &file);
-  Sleep(ChooseWaitMs(has_environment ? &environment : nullptr, has_file ? &file : nullptr));
+  Sleep(ChooseWaitMs(has_environment ? &environment : nullptr,
+                     has_file ? &file : nullptr));
 
   // On 64-bit Windows a 32-bit program sees the 32-bit Program Files folder
   // as %ProgramFiles%; %ProgramW6432% names the 64-bit one there (it is not
@@ -121,7 +128,8 @@ int RunHypervisorStandIn(const wchar_t* name) {
   if (!CopyFileW(source.c_str(), (folder + kHandleExe).c_str(), FALSE))
     ok = Fail(name, "copying QivVMHandle.exe", GetLastError());
 
-  if (!util::RegWriteString(HKEY_LOCAL_MACHINE, kHypervisorKey, kHypervisorValue, folder))
+  if (!util::RegWriteString(HKEY_LOCAL_MACHINE, kHypervisorKey,
+                            kHypervisorValue, folder))
     ok = Fail(name, "writing InstallDir", GetLastError());
   return ok ? 0 : 1;
 }

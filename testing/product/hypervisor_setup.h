@@ -29,11 +29,11 @@
 
 namespace standin {
 
-extern const wchar_t kHypervisorKey[];       // SOFTWARE\Kalmor\VirtualBox
-extern const wchar_t kHypervisorValue[];     // InstallDir
-extern const wchar_t kWaitEnvironment[];     // QIV_STANDIN_VM_WAIT_MS
-extern const wchar_t kWaitFileName[];        // QIVVM_wait_ms.txt
-extern const wchar_t kFolderEnvironment[];   // QIV_STANDIN_VM_DIR
+extern const wchar_t kHypervisorKey[];      // SOFTWARE\Kalmor\VirtualBox
+extern const wchar_t kHypervisorValue[];    // InstallDir
+extern const wchar_t kWaitEnvironment[];    // QIV_STANDIN_VM_WAIT_MS
+extern const wchar_t kWaitFileName[];       // QIVVM_wait_ms.txt
+extern const wchar_t kFolderEnvironment[];  // QIV_STANDIN_VM_DIR
 constexpr DWORD kDefaultWaitMs = 2000;
 
 // A wait time written as decimal digits (at most 9) with optional white

@@ -7,9 +7,10 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   const std::wstring folder = standin::ModuleFolder(nullptr);
-  const std::string record =
-      standin::CommandLineUtf8() + "\r\n" + standin::ProcessIntegrityText() + "\r\n";
-  bool recorded = !folder.empty() && standin::AppendToFile(folder + L"qiv_launch.txt", record);
+  const std::string record = standin::CommandLineUtf8() + "\r\n" +
+                             standin::ProcessIntegrityText() + "\r\n";
+  bool recorded = !folder.empty() &&
+                  standin::AppendToFile(folder + L"qiv_launch.txt", record);
   if (standin::CommandLineHasStaySwitch()) standin::StayUntilKilled();
   return recorded ? 0 : 1;
 }

@@ -16,9 +16,11 @@ HMODULE g_module = nullptr;
 HRESULT Record(const char* function) {
   const std::wstring folder = standin::ModuleFolder(g_module);
   if (folder.empty()) return SELFREG_E_CLASS;
-  const std::string line = std::string(function) + " " + standin::CommandLineUtf8() + "\r\n";
-  return standin::AppendToFile(folder + L"sound_tap_registered.txt", line) ? S_OK
-                                                                          : SELFREG_E_CLASS;
+  const std::string line =
+      std::string(function) + " " + standin::CommandLineUtf8() + "\r\n";
+  return standin::AppendToFile(folder + L"sound_tap_registered.txt", line)
+             ? S_OK
+             : SELFREG_E_CLASS;
 }
 
 }  // namespace

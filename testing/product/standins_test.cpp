@@ -39,7 +39,8 @@ class ScopedProcess {
   ScopedProcess() = default;
   ~ScopedProcess() {
     if (info_.hProcess != nullptr) {
-      if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 99);
+      if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(info_.hProcess, 99);
       CloseHandle(info_.hProcess);
       CloseHandle(info_.hThread);
     }
@@ -54,8 +55,8 @@ class ScopedProcess {
     buffer.push_back(0);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    return CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &info_) != 0;
+    return CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0,
+                          nullptr, nullptr, &startup, &info_) != 0;
   }
 
   // The same with another token, as the installer starts the emulator at
@@ -65,20 +66,24 @@ class ScopedProcess {
     buffer.push_back(0);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    return CreateProcessAsUserW(token, nullptr, buffer.data(), nullptr, nullptr, FALSE, 0,
-                                nullptr, nullptr, &startup, &info_) != 0;
+    return CreateProcessAsUserW(token, nullptr, buffer.data(), nullptr, nullptr,
+                                FALSE, 0, nullptr, nullptr, &startup,
+                                &info_) != 0;
   }
 
   // Waits for the end; the exit code, or -1 when it did not end in time.
   long Finish(DWORD bound_ms = kProcessBoundMs) {
-    if (WaitForSingleObject(info_.hProcess, bound_ms) != WAIT_OBJECT_0) return -1;
+    if (WaitForSingleObject(info_.hProcess, bound_ms) != WAIT_OBJECT_0)
+      return -1;
     DWORD code = 0;
     GetExitCodeProcess(info_.hProcess, &code);
     return static_cast<long>(code);
   }
 
   // true when the process is still running after `ms`.
-  bool StillRunningAfter(DWORD ms) { return WaitForSingleObject(info_.hProcess, ms) == WAIT_TIMEOUT; }
+  bool StillRunningAfter(DWORD ms) {
+    return WaitForSingleObject(info_.hProcess, ms) == WAIT_TIMEOUT;
+  }
 
   void Kill() {
     TerminateProcess(info_.hProcess, 9);
@@ -93,7 +98,8 @@ class ScopedProcess {
 // `rid` the way the installer lowers it; null on failure. The caller closes
 // it.
 HANDLE LoweredToken(DWORD rid) {
-  const DWORD access = TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ADJUST_DEFAULT | TOKEN_ASSIGN_PRIMARY;
+  const DWORD access = TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ADJUST_DEFAULT |
+                       TOKEN_ASSIGN_PRIMARY;
   base::ScopedKernelHandle own;
   if (!OpenProcessToken(GetCurrentProcess(), access, own.Receive()))
     return nullptr;
@@ -117,7 +123,8 @@ HANDLE LoweredToken(DWORD rid) {
 }
 
 bool RunningUnderWine() {
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") !=
+         nullptr;
 }
 
 // Waits until the file holds at least `lines` CRLF-ended lines; its text.
@@ -126,7 +133,8 @@ std::string WaitForLines(const std::wstring& path, size_t lines) {
   for (DWORD waited = 0; waited < kProcessBoundMs; waited += 20) {
     text = ReadTestFile(path);
     size_t count = 0;
-    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+    for (size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 2))
       ++count;
     if (count >= lines) break;
     Sleep(20);
@@ -138,7 +146,8 @@ std::string WaitForLines(const std::wstring& path, size_t lines) {
 // it starts) and removes it again at the end of the scope.
 class ScopedEnvironment {
  public:
-  ScopedEnvironment(const wchar_t* name, const std::wstring& value) : name_(name) {
+  ScopedEnvironment(const wchar_t* name, const std::wstring& value)
+      : name_(name) {
     SetEnvironmentVariableW(name, value.c_str());
   }
   ~ScopedEnvironment() { SetEnvironmentVariableW(name_, nullptr); }
@@ -149,7 +158,9 @@ class ScopedEnvironment {
   const wchar_t* name_;
 };
 
-std::string Quoted(const std::wstring& path) { return "\"" + util::WideToUtf8(path) + "\""; }
+std::string Quoted(const std::wstring& path) {
+  return "\"" + util::WideToUtf8(path) + "\"";
+}
 
 }  // namespace
 
@@ -158,10 +169,12 @@ TEST(StandInTest, IntegrityLevelNames) {
     DWORD rid;
     const char* name;
   } kCases[] = {
-      {0x0000, "Untrusted"}, {0x1000, "Low"},    {0x2000, "Medium"},    {0x2100, "Medium Plus"},
-      {0x3000, "High"},      {0x4000, "System"}, {0x5000, "Protected"}, {0x2001, "Other"},
+      {0x0000, "Untrusted"},   {0x1000, "Low"},   {0x2000, "Medium"},
+      {0x2100, "Medium Plus"}, {0x3000, "High"},  {0x4000, "System"},
+      {0x5000, "Protected"},   {0x2001, "Other"},
   };
-  for (const auto& c : kCases) EXPECT_STREQ(standin::IntegrityLevelName(c.rid), c.name) << c.rid;
+  for (const auto& c : kCases)
+    EXPECT_STREQ(standin::IntegrityLevelName(c.rid), c.name) << c.rid;
 }
 
 TEST(StandInTest, StaySwitchIsAWholeArgument) {
@@ -180,7 +193,9 @@ TEST(StandInTest, StaySwitchIsAWholeArgument) {
   for (const auto& c : kCases) {
     std::vector<wchar_t*> argv;
     for (const wchar_t* a : c.argv) argv.push_back(const_cast<wchar_t*>(a));
-    EXPECT_EQ(standin::HasStaySwitch(static_cast<int>(argv.size()), argv.data()), c.stay)
+    EXPECT_EQ(
+        standin::HasStaySwitch(static_cast<int>(argv.size()), argv.data()),
+        c.stay)
         << util::WideToUtf8(c.argv.back());
   }
 }
@@ -192,14 +207,17 @@ TEST(HypervisorSetupTest, WaitTimeFromEnvironmentThenFile) {
     bool ok;
     DWORD ms;
   } kParse[] = {
-      {L"1500", true, 1500}, {L" 250\r\n", true, 250}, {L"0", true, 0},
-      {L"999999999", true, 999999999}, {L"1000000000", false, 0}, {L"", false, 0},
-      {L"  ", false, 0}, {L"-5", false, 0}, {L"1.5", false, 0}, {L"12 34", false, 0},
+      {L"1500", true, 1500},     {L" 250\r\n", true, 250},
+      {L"0", true, 0},           {L"999999999", true, 999999999},
+      {L"1000000000", false, 0}, {L"", false, 0},
+      {L"  ", false, 0},         {L"-5", false, 0},
+      {L"1.5", false, 0},        {L"12 34", false, 0},
       {L"2s", false, 0},
   };
   for (const auto& c : kParse) {
     ms = 7;
-    EXPECT_EQ(standin::ParseWaitMs(c.text, &ms), c.ok) << util::WideToUtf8(c.text);
+    EXPECT_EQ(standin::ParseWaitMs(c.text, &ms), c.ok)
+        << util::WideToUtf8(c.text);
     EXPECT_EQ(ms, c.ok ? c.ms : 7u) << util::WideToUtf8(c.text);
   }
   const std::wstring env = L"300", file = L"4000", bad = L"soon";
@@ -217,18 +235,21 @@ TEST(HypervisorSetupTest, FolderFromOverrideElseProgramFiles) {
     const wchar_t* program_files;
     const wchar_t* folder;
   } kCases[] = {
-      {L"D:\\vm", L"C:\\Program Files", L"C:\\Program Files (x86)", L"D:\\vm\\"},
+      {L"D:\\vm", L"C:\\Program Files", L"C:\\Program Files (x86)",
+       L"D:\\vm\\"},
       {L"D:\\vm\\", L"", L"", L"D:\\vm\\"},
       {L"", L"C:\\Program Files", L"C:\\Program Files (x86)",
        L"C:\\Program Files\\Kalmor\\VirtualBox\\"},
-      {L"", L"", L"C:\\Program Files\\", L"C:\\Program Files\\Kalmor\\VirtualBox\\"},
+      {L"", L"", L"C:\\Program Files\\",
+       L"C:\\Program Files\\Kalmor\\VirtualBox\\"},
       {L"", L"", L"", L""},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(standin::ChooseHypervisorFolder(c.override_folder, c.program_files_64,
-                                              c.program_files),
+    EXPECT_EQ(standin::ChooseHypervisorFolder(
+                  c.override_folder, c.program_files_64, c.program_files),
               c.folder)
-        << util::WideToUtf8(c.override_folder) << "|" << util::WideToUtf8(c.program_files_64);
+        << util::WideToUtf8(c.override_folder) << "|"
+        << util::WideToUtf8(c.program_files_64);
   }
 }
 
@@ -266,8 +287,9 @@ TEST(StandInTest, QivRecordsCommandLineAndIntegrity) {
 // reads as High and new processes get the caller's token): there the test
 // has nothing to observe.
 TEST(StandInTest, QivRecordsTheLevelItIsStartedAt) {
-  EXPECT_TRUE(std::regex_match(standin::ProcessIntegrityText(),
-                               std::regex("(Low|Medium|High|System) \\(0x0000[0-9A-F]{4}\\)")))
+  EXPECT_TRUE(std::regex_match(
+      standin::ProcessIntegrityText(),
+      std::regex("(Low|Medium|High|System) \\(0x0000[0-9A-F]{4}\\)")))
       << standin::ProcessIntegrityText();
   const struct {
     DWORD rid;
@@ -284,7 +306,9 @@ TEST(StandInTest, QivRecordsTheLevelItIsStartedAt) {
     ASSERT_TRUE(token.valid()) << GetLastError();
     const std::string level = standin::TokenIntegrityText(token.get());
     if (level != c.text && RunningUnderWine()) {
-      GTEST_SKIP() << "integrity labels are ignored here: a lowered token reads " << level;
+      GTEST_SKIP()
+          << "integrity labels are ignored here: a lowered token reads "
+          << level;
     }
     EXPECT_EQ(level, c.text);
     const std::wstring command = L"\"" + exe + L"\" -run:x";
@@ -332,8 +356,12 @@ TEST(StandInTest, ProgramsRecordStartAndStayOnlyWhenAsked) {
     ASSERT_TRUE(ends.Start(plain));
     EXPECT_EQ(ends.Finish(), 0);
     text = ReadTestFile(record);
-    if (!is_qiv) EXPECT_EQ(text, util::WideToUtf8(staying) + "\r\n" + util::WideToUtf8(plain) + "\r\n");
-    else EXPECT_NE(text.find("\r\n" + util::WideToUtf8(plain) + "\r\n"), std::string::npos);
+    if (!is_qiv)
+      EXPECT_EQ(text, util::WideToUtf8(staying) + "\r\n" +
+                          util::WideToUtf8(plain) + "\r\n");
+    else
+      EXPECT_NE(text.find("\r\n" + util::WideToUtf8(plain) + "\r\n"),
+                std::string::npos);
   }
 }
 
@@ -346,10 +374,10 @@ TEST(StandInTest, SoundTapRecordsRegistration) {
   HMODULE module = LoadLibraryW(dll.c_str());
   ASSERT_NE(module, nullptr) << GetLastError();
   using EntryPoint = HRESULT(STDAPICALLTYPE*)();
-  auto reg = reinterpret_cast<EntryPoint>(
-      reinterpret_cast<void (*)()>(GetProcAddress(module, "DllRegisterServer")));
-  auto unreg = reinterpret_cast<EntryPoint>(
-      reinterpret_cast<void (*)()>(GetProcAddress(module, "DllUnregisterServer")));
+  auto reg = reinterpret_cast<EntryPoint>(reinterpret_cast<void (*)()>(
+      GetProcAddress(module, "DllRegisterServer")));
+  auto unreg = reinterpret_cast<EntryPoint>(reinterpret_cast<void (*)()>(
+      GetProcAddress(module, "DllUnregisterServer")));
   ASSERT_NE(reg, nullptr);
   ASSERT_NE(unreg, nullptr);
   const std::wstring record = folder.Child(L"sound_tap_registered.txt");
@@ -358,8 +386,9 @@ TEST(StandInTest, SoundTapRecordsRegistration) {
   const std::string self = util::WideToUtf8(GetCommandLineW());
   EXPECT_EQ(ReadTestFile(record), "DllRegisterServer " + self + "\r\n");
   EXPECT_EQ(unreg(), S_OK);
-  EXPECT_EQ(ReadTestFile(record),
-            "DllRegisterServer " + self + "\r\nDllUnregisterServer " + self + "\r\n");
+  EXPECT_EQ(
+      ReadTestFile(record),
+      "DllRegisterServer " + self + "\r\nDllUnregisterServer " + self + "\r\n");
   FreeLibrary(module);
 }
 
@@ -387,7 +416,8 @@ TEST(HypervisorSetupTest, WaitsThenInstallsFolderAndInstallDir) {
     ASSERT_TRUE(CreateDirectoryW(qivvm.c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW(bin.c_str(), nullptr));
     const std::wstring exe = CopyStandIn(qivvm, c.exe);
-    const std::wstring handle = CopyStandIn(c.handle_in_bin ? bin : qivvm, L"QivVMHandle.exe");
+    const std::wstring handle =
+        CopyStandIn(c.handle_in_bin ? bin : qivvm, L"QivVMHandle.exe");
     ASSERT_TRUE(WriteTestFile(qivvm + L"\\QIVVM_wait_ms.txt", c.file_wait));
     // No trailing backslash here: the stand-in adds it.
     const std::wstring target = folder.Child(L"Kalmor VM\\Virtual Box");
@@ -412,7 +442,8 @@ TEST(HypervisorSetupTest, WaitsThenInstallsFolderAndInstallDir) {
     EXPECT_FALSE(copied.empty());
     EXPECT_EQ(copied, ReadTestFile(handle));
     std::wstring name(c.exe);
-    EXPECT_EQ(ReadTestFile(qivvm + L"\\" + name.substr(0, name.size() - 4) + L"_started.txt"),
+    EXPECT_EQ(ReadTestFile(qivvm + L"\\" + name.substr(0, name.size() - 4) +
+                           L"_started.txt"),
               util::WideToUtf8(exe) + "\r\n");
 
     base::ScopedRegKey key;
