@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 
 #include "7z.h"
@@ -13,8 +14,10 @@
 #include "7zFile.h"
 #include "base/scoped_handle.h"
 #include "installer/extract_allocator.h"
+#include "installer/extract_diagnostics.h"
 #include "installer/extract_folder_stream.h"
-#include "installer/extract_part_path.h"
+#include "installer/extract_phase_clock.h"
+#include "installer/extract_writer.h"
 #include "installer/util/file_util.h"
 #include "installer/util/path_confinement.h"
 
@@ -24,7 +27,12 @@ namespace {
 
 // An output path must fit 500 wide characters including the terminator.
 constexpr size_t kMaxOutputPath = 500;
-constexpr size_t kWriteChunk = 1 << 18;
+// The most bytes handed to the writer (or written) at once.
+constexpr size_t kReadPiece = 1 << 18;
+// Files this large the decoding thread always writes itself, as it does
+// any file that does not fit into the writer's ring at the moment
+// (extract_writer.h).
+constexpr UInt64 kOwnFileSize = ExtractWriter::kRingSize / 2;
 constexpr size_t kLookBufferSize = 1 << 16;
 // The attribute bits a file may take from the archive (7-Zip puts Unix mode
 // bits and a marker above them, which SetFileAttributesW refuses).
@@ -34,11 +42,9 @@ constexpr DWORD kSettableAttributes =
     FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 constexpr int kCannotWrite = 11;  // SZ_ERROR_FAIL: output file trouble
 
-void Print(const char* text) { std::fputs(text, stdout); }
-
 // "Extracting <name>" in the console's code page; false when the name
 // cannot be converted.
-bool PrintEntryName(const wchar_t* name) {
+bool EntryLine(const wchar_t* name, std::string* line) {
   int size =
       WideCharToMultiByte(CP_OEMCP, 0, name, -1, nullptr, 0, "_", nullptr);
   if (size <= 0) return false;
@@ -46,27 +52,27 @@ bool PrintEntryName(const wchar_t* name) {
   if (WideCharToMultiByte(CP_OEMCP, 0, name, -1, &oem[0], size, "_", nullptr) !=
       size)
     return false;
-  Print("Extracting ");
-  Print(oem.c_str());
+  oem.resize(static_cast<size_t>(size - 1));
+  *line = "Extracting " + oem;
   return true;
 }
 
-void PrintResult(int res, UInt64 done) {
-  std::printf("num %ld\n", static_cast<long>(static_cast<UInt32>(done)));
+void PrintResult(Diagnostics* out, int res, UInt64 done) {
+  out->Printf("num %ld\n", static_cast<long>(static_cast<UInt32>(done)));
   if (res == SZ_OK) {
-    Print("\nEverything is Ok\n");
+    out->Print("\nEverything is Ok\n");
   } else {
     if (res == SZ_ERROR_UNSUPPORTED)
-      std::printf("\nERROR: %s\n", "decoder doesn't support this archive");
+      out->Printf("\nERROR: %s\n", "decoder doesn't support this archive");
     else if (res == SZ_ERROR_MEM)
-      std::printf("\nERROR: %s\n", "can not allocate memory");
+      out->Printf("\nERROR: %s\n", "can not allocate memory");
     else if (res == SZ_ERROR_CRC)
-      std::printf("\nERROR: %s\n", "CRC error");
+      out->Printf("\nERROR: %s\n", "CRC error");
     else
-      std::printf("\nERROR #%d\n", res);
-    std::printf("num %ld\n", static_cast<long>(static_cast<UInt32>(done)));
+      out->Printf("\nERROR #%d\n", res);
+    out->Printf("num %ld\n", static_cast<long>(static_cast<UInt32>(done)));
   }
-  std::fflush(stdout);
+  out->Flush();
 }
 
 void InitCrcTable() {
@@ -74,14 +80,18 @@ void InitCrcTable() {
   (void)ready;
 }
 
-// One run of the extractor over one archive. File thread; owns every
-// resource of the run.
+using Phases = Extract7zPhaseSeconds;
+
+// One run of the extractor over one archive: this class decodes, its
+// ExtractWriter writes the files. File thread; owns every resource of the
+// run.
 class Extraction7z {
  public:
   Extraction7z(const Extract7zOptions& options, Extract7zStats* stats)
       : options_(options),
         stats_(stats),
         alloc_(options.memory_limit),
+        clock_(stats ? &stats->phases : nullptr),
         look_buffer_(&alloc_),
         name_buffer_(&alloc_),
         chunk_(&alloc_) {
@@ -89,64 +99,73 @@ class Extraction7z {
   }
 
   ~Extraction7z() {
+    const size_t commands = writer_ ? writer_->peak_command_bytes() : 0;
+    writer_.reset();
     SzArEx_Free(&db_, alloc_.sz());
-    if (stats_) stats_->peak_memory = alloc_.peak();
+    if (stats_) stats_->peak_memory = alloc_.peak() + commands;
   }
 
   int Run(const std::wstring& archive_path, const std::wstring& dest_dir);
 
  private:
   int OpenArchive();
+  int ExtractEntries();
   int ExtractEntry(UInt32 index);
-  int ExtractFile(UInt32 index, const std::wstring& path);
-  int CreatePartFile(const std::wstring& path, std::wstring* part,
-                     base::ScopedKernelHandle* out);
-  int WriteData(UInt32 index, HANDLE out);
-  int MoveIntoPlace(const std::wstring& part, const std::wstring& path);
+  int ExtractFile(UInt32 index, const std::string& line,
+                  const std::wstring& path);
+  int ExtractOwnFile(UInt32 index, const std::string& line,
+                     const std::wstring& path, DWORD attributes, UInt64 size,
+                     const std::string& created);
+  int DecodeData(UInt32 index, HANDLE own_file, bool* write_failed);
 
   const Extract7zOptions& options_;
   Extract7zStats* stats_;
   ExtractAllocator alloc_;
+  PhaseClock clock_;
+  Diagnostics out_;    // the writer's while it runs
   std::wstring dest_;  // absolute, without a trailing "\"
   base::ScopedKernelHandle archive_;
   CFileInStream file_stream_;
   CLookToRead2 look_;
   ExtractBuffer look_buffer_;
   ExtractBuffer name_buffer_;
-  ExtractBuffer chunk_;
   CSzArEx db_;
-  std::unique_ptr<FolderStream> folder_;  // once the archive is open
+  std::unique_ptr<FolderStream> folder_;   // once the archive is open
+  std::unique_ptr<ExtractWriter> writer_;  // once the archive is open
   UInt64 total_ = 0;
-  UInt64 done_ = 0;
+  UInt64 done_ = 0;           // bytes of the files begun
+  uint32_t files_begun_ = 0;  // files handed to the writer
+  ExtractBuffer chunk_;       // the bytes of a file written here
+  // Folders below dest_ created (or found) for the files written here.
+  std::set<std::wstring> folders_;
 };
 
 int Extraction7z::Run(const std::wstring& archive_path,
                       const std::wstring& dest_dir) {
   dest_ = util::WithoutTrailingSeparators(util::FullPathOf(dest_dir));
   if (dest_.empty() || !util::IsExistingFolder(dest_)) {
-    Print("Install path not existed\n");
+    out_.Print("Install path not existed\n");
     return SZ_ERROR_MEM;
   }
   if (!util::PathExists(archive_path)) {
-    Print("Source path not existed\n");
+    out_.Print("Source path not existed\n");
     return SZ_ERROR_MEM;
   }
   archive_.Reset(CreateFileW(archive_path.c_str(), GENERIC_READ,
                              FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!archive_.valid()) {
-    Print("can not open input file");
+    out_.Print("can not open input file");
     return SZ_ERROR_DATA;
   }
   int res = OpenArchive();
+  UInt64 done = 0;
   if (res == SZ_OK) {
-    for (UInt32 i = 0; i < db_.NumFiles; ++i)
-      total_ += SzArEx_GetFileSize(&db_, i);
-    for (UInt32 i = 0; i < db_.NumFiles && res == SZ_OK; ++i)
-      res = ExtractEntry(i);
+    res = ExtractEntries();
+    done = writer_->done();
   }
   if (folder_) folder_->Close();
-  PrintResult(res, done_);
+  PrintResult(&out_, res, done);
   return res;
 }
 
@@ -155,19 +174,42 @@ int Extraction7z::OpenArchive() {
   FileInStream_CreateVTable(&file_stream_);
   file_stream_.file.handle = archive_.get();
   file_stream_.wres = 0;
-  if (!look_buffer_.Allocate(kLookBufferSize) || !chunk_.Allocate(kWriteChunk))
-    return SZ_ERROR_MEM;
+  if (!look_buffer_.Allocate(kLookBufferSize)) return SZ_ERROR_MEM;
   LookToRead2_CreateVTable(&look_, False);
   look_.buf = look_buffer_.data();
   look_.bufSize = look_buffer_.size();
   look_.realStream = &file_stream_.vt;
-  LookToRead2_INIT(&look_) folder_.reset(
-      new (std::nothrow) FolderStream(&alloc_, archive_.get(), &look_.vt));
-  if (!folder_) return SZ_ERROR_MEM;
+  LookToRead2_INIT(&look_);
+  folder_.reset(new (std::nothrow)
+                    FolderStream(&alloc_, archive_.get(), &look_.vt));
+  writer_.reset(new (std::nothrow) ExtractWriter(
+      &alloc_, dest_, &out_, &clock_, stats_ ? &stats_->phases : nullptr));
+  if (!folder_ || !writer_) return SZ_ERROR_MEM;
   return SzArEx_Open(&db_, &look_.vt, alloc_.sz(), alloc_.sz());
 }
 
+// Every entry in order, until the first failure of the decoding side or of
+// the writer. The result is the one a one-thread extraction gives: the
+// writer's when it failed on a file the decoding side had reached.
+int Extraction7z::ExtractEntries() {
+  int res = writer_->Start(!options_.inline_writes);
+  if (res != SZ_OK) return res;
+  for (UInt32 i = 0; i < db_.NumFiles; ++i)
+    total_ += SzArEx_GetFileSize(&db_, i);
+  for (UInt32 i = 0; i < db_.NumFiles && res == SZ_OK; ++i) {
+    res = writer_->failed() ? kCannotWrite : ExtractEntry(i);
+  }
+  clock_.Enter(nullptr);
+  const int written = writer_->Finish();
+  if (written != SZ_OK &&
+      (res == SZ_OK || writer_->failed_file() <= files_begun_))
+    res = written;
+  if (stats_) stats_->files = writer_->files();
+  return res;
+}
+
 int Extraction7z::ExtractEntry(UInt32 index) {
+  clock_.Enter(&Phases::entries);
   size_t length = SzArEx_GetFileNameUtf16(&db_, index, nullptr);
   if (length * sizeof(UInt16) > name_buffer_.size() &&
       !name_buffer_.Allocate(length * sizeof(UInt16)))
@@ -175,17 +217,18 @@ int Extraction7z::ExtractEntry(UInt32 index) {
   UInt16* name16 = reinterpret_cast<UInt16*>(name_buffer_.data());
   SzArEx_GetFileNameUtf16(&db_, index, name16);
   const wchar_t* name = reinterpret_cast<const wchar_t*>(name16);
-  if (!PrintEntryName(name)) return kCannotWrite;
+  std::string line;
+  if (!EntryLine(name, &line)) return kCannotWrite;
   const bool is_dir = SzArEx_IsDir(&db_, index);
-  if (is_dir) Print("/");
+  if (is_dir) line += "/";
 
   if (!Is7zEntryNameConfined(name)) {
-    Print(" - refused: outside the destination\n");
+    writer_->Text(line + " - refused: outside the destination\n");
     return SZ_ERROR_ARCHIVE;
   }
   const std::wstring path = dest_ + L"\\" + name;
   if (path.size() >= kMaxOutputPath) {
-    Print(" - output path too long\n");
+    writer_->Text(line + " - output path too long\n");
     return kCannotWrite;
   }
   // The name rule above keeps entries inside; the resolved path is checked
@@ -193,78 +236,81 @@ int Extraction7z::ExtractEntry(UInt32 index) {
   // device names, trailing dots).
   const std::wstring full = util::FullPathOf(path);
   if (!util::IsPathWithin(full, dest_)) {
-    Print(" - refused: outside the destination\n");
+    writer_->Text(line + " - refused: outside the destination\n");
     return SZ_ERROR_ARCHIVE;
   }
   if (is_dir) {
-    if (full != dest_) util::CreateFoldersBelow(dest_, full);
+    writer_->Text(line);
+    if (full != dest_) writer_->Folder(full);
     return SZ_OK;
   }
-  return ExtractFile(index, full);
+  // A file's line goes with the file: one command less for the writer.
+  return ExtractFile(index, line, full);
 }
 
-int Extraction7z::ExtractFile(UInt32 index, const std::wstring& path) {
-  // Archives listing a file without its folders are valid: create them.
-  size_t cut = path.find_last_of(L'\\');
-  if (cut > dest_.size()) util::CreateFoldersBelow(dest_, path.substr(0, cut));
-
-  std::wstring part;
-  base::ScopedKernelHandle out;
-  int created = CreatePartFile(path, &part, &out);
-  if (created != SZ_OK) return created;
-  done_ += SzArEx_GetFileSize(&db_, index);
-  UInt64 percent = total_ == 0 ? 100 : done_ * 100 / total_;
-  std::printf("totalsize:%d,%d\n",
-              static_cast<int>(static_cast<UInt32>(percent)),
-              static_cast<int>(static_cast<UInt32>(percent >> 32)));
-
-  int res = WriteData(index, out.get());
-  if (res == SZ_OK && !out.Close()) {
-    Print("can not close output file");
-    res = kCannotWrite;
-  }
-  if (res == SZ_OK) res = MoveIntoPlace(part, path);
-  if (res != SZ_OK) {
-    out.Close();
-    DeleteFileW(part.c_str());
-    return res;
-  }
+int Extraction7z::ExtractFile(UInt32 index, const std::string& line,
+                              const std::wstring& path) {
+  DWORD attributes = 0;
   if (SzBitWithVals_Check(&db_.Attribs, index))
-    SetFileAttributesW(path.c_str(),
-                       db_.Attribs.Vals[index] & kSettableAttributes);
-  Print("\n");
-  return SZ_OK;
+    attributes = db_.Attribs.Vals[index] & kSettableAttributes;
+  const UInt64 size = SzArEx_GetFileSize(&db_, index);
+  done_ += size;
+  const UInt64 percent = total_ == 0 ? 100 : done_ * 100 / total_;
+  char created[64];
+  std::snprintf(created, sizeof(created), "totalsize:%d,%d\n",
+                static_cast<int>(static_cast<UInt32>(percent)),
+                static_cast<int>(static_cast<UInt32>(percent >> 32)));
+  ++files_begun_;
+  if (size >= kOwnFileSize || !writer_->HasRoomFor(size))
+    return ExtractOwnFile(index, line, path, attributes, size, created);
+  writer_->BeginFile(line, path, attributes, size, created);
+  const int res = DecodeData(index, nullptr, nullptr);
+  // Only a file whose every byte came out and checked may replace anything.
+  writer_->EndFile(res == SZ_OK);
+  return res;
 }
 
-// Creates the part file of `path` (extract_part_path.h): a new file, never
-// one that exists already, so no earlier entry and no file of the user is
-// overwritten by a part file. Stores its path and handle.
-int Extraction7z::CreatePartFile(const std::wstring& path, std::wstring* part,
-                                 base::ScopedKernelHandle* out) {
-  for (unsigned attempt = 0; attempt < kPartPathAttempts; ++attempt) {
-    *part = PartPathFor(path, attempt);
-    if (part->empty()) break;
-    out->Reset(CreateFileW(part->c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                           nullptr));
-    if (out->valid()) return SZ_OK;
-    // Taken: try the next name. Anything else (a missing folder, a full or
-    // read-only disk, a path the file system refuses) fails every name alike.
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
-        error != ERROR_ACCESS_DENIED)
-      break;
+// A large file, or any while the writer is behind: written here into a
+// part file of its own, moved into place by the writer in its turn
+// (extract_writer.h).
+int Extraction7z::ExtractOwnFile(UInt32 index, const std::string& line,
+                                 const std::wstring& path, DWORD attributes,
+                                 UInt64 size, const std::string& created) {
+  clock_.Enter(&Phases::large_files);
+  if (!chunk_.data() && !chunk_.Allocate(kReadPiece)) return SZ_ERROR_MEM;
+  // Archives listing a file without its folders are valid: create them.
+  const size_t cut = path.find_last_of(L'\\');
+  if (cut > dest_.size()) {
+    const std::wstring folder = path.substr(0, cut);
+    if (folders_.insert(folder).second) util::CreateFoldersBelow(dest_, folder);
   }
-  part->clear();
-  Print("can not open output file");
-  return kCannotWrite;
+  std::wstring part;
+  base::ScopedKernelHandle file;
+  const bool made =
+      ExtractWriter::CreatePartFile(path, attributes, &part, &file);
+  writer_->BeginOwnFile(line, path, attributes, size, created,
+                        made ? part : std::wstring());
+  if (!made) {
+    writer_->EndOwnFile(std::move(file), ExtractWriter::OwnFileEnd::kDrop);
+    return kCannotWrite;
+  }
+  bool write_failed = false;
+  const int res = DecodeData(index, file.get(), &write_failed);
+  writer_->EndOwnFile(std::move(file),
+                      res == SZ_OK   ? ExtractWriter::OwnFileEnd::kKeep
+                      : write_failed ? ExtractWriter::OwnFileEnd::kWriteFailed
+                                     : ExtractWriter::OwnFileEnd::kDrop);
+  return res;
 }
 
-// Streams the entry's bytes out of its block into `out` and checks them.
-int Extraction7z::WriteData(UInt32 index, HANDLE out) {
+// Streams the entry's bytes out of its block to the writer, or into
+// `own_file` (then *write_failed tells a failed write), and checks them.
+int Extraction7z::DecodeData(UInt32 index, HANDLE own_file,
+                             bool* write_failed) {
   const UInt32 folder = db_.FileToFolder[index];
   UInt64 left = SzArEx_GetFileSize(&db_, index);
   UInt32 crc = CRC_INIT_VAL;
+  clock_.Enter(&Phases::decode);
   if (folder != static_cast<UInt32>(-1)) {
     const UInt64 offset = db_.UnpackPositions[index] -
                           db_.UnpackPositions[db_.FolderToFile[folder]];
@@ -279,18 +325,28 @@ int Extraction7z::WriteData(UInt32 index, HANDLE out) {
     SRes res = folder_->Skip(offset - folder_->position());
     if (res != SZ_OK) return res;
     while (left > 0) {
-      size_t n = static_cast<size_t>(std::min<UInt64>(chunk_.size(), left));
-      res = folder_->Read(chunk_.data(), &n);
+      size_t room = chunk_.size();
+      Byte* space = own_file ? chunk_.data() : writer_->Space(&room);
+      if (writer_->failed()) return kCannotWrite;
+      size_t n = static_cast<size_t>(
+          std::min<UInt64>(std::min(room, kReadPiece), left));
+      res = folder_->Read(space, &n);
       if (res != SZ_OK) return res;
       if (n == 0) return SZ_ERROR_DATA;
-      DWORD written = 0;
-      if (!WriteFile(out, chunk_.data(), static_cast<DWORD>(n), &written,
-                     nullptr) ||
-          written != n) {
-        Print("can not write output file");
-        return kCannotWrite;
+      crc = CrcUpdate(crc, space, n);
+      if (own_file) {
+        clock_.Enter(&Phases::large_files);
+        DWORD written = 0;
+        if (!WriteFile(own_file, space, static_cast<DWORD>(n), &written,
+                       nullptr) ||
+            written != n) {
+          *write_failed = true;
+          return kCannotWrite;
+        }
+        clock_.Enter(&Phases::decode);
+      } else {
+        writer_->Commit(n);
       }
-      crc = CrcUpdate(crc, chunk_.data(), n);
       left -= n;
     }
     // The last entry of a block: the block must end cleanly (and match its
@@ -305,26 +361,6 @@ int Extraction7z::WriteData(UInt32 index, HANDLE out) {
       CRC_GET_DIGEST(crc) != db_.CRCs.Vals[index])
     return SZ_ERROR_CRC;
   return SZ_OK;
-}
-
-int Extraction7z::MoveIntoPlace(const std::wstring& part,
-                                const std::wstring& path) {
-  if (MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
-    return SZ_OK;
-  // A read-only file of an earlier installation (the pack itself marks
-  // files read-only) may be replaced; a locked one may not.
-  DWORD error = GetLastError();
-  DWORD attrs = GetFileAttributesW(path.c_str());
-  if (error == ERROR_ACCESS_DENIED && attrs != INVALID_FILE_ATTRIBUTES &&
-      (attrs & FILE_ATTRIBUTE_READONLY) &&
-      !(attrs & FILE_ATTRIBUTE_DIRECTORY) &&
-      SetFileAttributesW(path.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY)) {
-    if (MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
-      return SZ_OK;
-    SetFileAttributesW(path.c_str(), attrs);
-  }
-  Print("can not open output file");
-  return kCannotWrite;
 }
 
 }  // namespace

@@ -25,8 +25,10 @@ namespace installer {
 // longer path than the target's (extract_part_path.h), and moved into place
 // only after its CRC has been checked, so a damaged pack never replaces a
 // good file of an earlier installation. Entries extracted before a
-// failure stay in place. Output paths are always absolute, built from the
-// destination; the process's current directory is never touched, so a ZIP
+// failure stay in place. The files are written on a thread of the
+// extraction's own, beside the decoding (extract_writer.h); the extraction
+// returns when both are done. Output paths are always absolute, built from
+// the destination; the process's current directory is never touched, so a ZIP
 // extraction on another thread can run at the same time.
 //
 // Progress and diagnostics go to standard output ("Extracting <name>",
@@ -39,12 +41,39 @@ struct Extract7zOptions {
   bool whole_blocks = false;
   // The most bytes the extraction may have allocated at once; 0 = no limit.
   size_t memory_limit = 0;
+  // Write the files on the extracting thread, after decoding each, instead
+  // of on a writer thread beside the decoding (for comparisons; the
+  // installer never sets it).
+  bool inline_writes = false;
+};
+
+// Seconds an extraction spent in each of its steps, summed over the entries
+// (measured only when statistics are asked for; the benchmark prints them).
+// The decoding thread and the file writer's thread run at the same time, so
+// the two groups overlap.
+struct Extract7zPhaseSeconds {
+  // The decoding (calling) thread.
+  double entries = 0;  // entry names, confinement checks, output paths
+  double decode = 0;   // unpacking (opening blocks, skipping, reading, CRCs)
+  double wait = 0;     // waiting for the file writer (queue full, or the end)
+  double large_files = 0;  // creating and writing the large files itself
+  // The file writer.
+  double diagnostics = 0;  // the lines on standard output
+  double folders = 0;      // creating the folders of the entries
+  double create = 0;       // creating the part files
+  double write = 0;        // writing the part files
+  double finish = 0;       // moving into place, closing, attributes
+  double idle = 0;         // waiting for work
 };
 
 struct Extract7zStats {
-  uint64_t peak_memory = 0;      // most bytes allocated at once
+  // Most bytes allocated at once by the decoder and the file writer (its
+  // ring through the extraction's allocator, plus the peak of its queue).
+  uint64_t peak_memory = 0;
   uint32_t blocks_streamed = 0;  // blocks decoded as a stream
   uint32_t blocks_whole = 0;     // blocks unpacked whole into memory
+  uint32_t files = 0;            // files written
+  Extract7zPhaseSeconds phases;
 };
 
 // Extracts `archive_path` into `dest_dir` and stores the result code in

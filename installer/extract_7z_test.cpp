@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/scoped_handle.h"
 #include "installer/extract_part_path.h"
 #include "installer/util/file_util.h"
 #include "installer/util/zip_extractor.h"
@@ -131,14 +132,29 @@ TEST_F(Extract7zTest, DamagedArchivesGiveDecoderCodes) {
 }
 
 // A file whose CRC fails never replaces the file of an earlier install, and
-// leaves no part file behind.
+// leaves no part file behind. The sound files before it are in place (over
+// their earlier versions), the extraction stops there: the file after it is
+// not written. So with the files written beside the decoding, and one after
+// the other.
 TEST_F(Extract7zTest, CrcErrorKeepsThePreviousFile) {
-  ASSERT_TRUE(WriteWholeFile(dest_ + L"\\good.txt", "previous install\n"));
+  for (bool inline_writes : {false, true}) {
+    SCOPED_TRACE(inline_writes ? "inline writes" : "writer thread");
+    const std::wstring dest = NewWorkFolder();
+    ASSERT_TRUE(WriteWholeFile(dest + L"\\good.txt", "previous install\n"));
+    ASSERT_TRUE(WriteWholeFile(dest + L"\\a_first.txt", "previous first\n"));
+    Extract7zOptions options;
+    options.inline_writes = inline_writes;
+    EXPECT_EQ(3, Extract7z(Fixture(L"crc.7z"), dest, options));
+    EXPECT_EQ("previous install\n", ReadWholeFile(dest + L"\\good.txt"));
+    EXPECT_TRUE(SameFileContent(Fixture(L"crc_src\\a_first.txt"),
+                                dest + L"\\a_first.txt"));
+    EXPECT_TRUE(SameFileContent(Fixture(L"crc_src\\b_second.txt"),
+                                dest + L"\\b_second.txt"));
+    EXPECT_EQ(L"a_first.txt\nb_second.txt\ngood.txt\n", ListTree(dest));
+  }
   int code = -1;
   EXPECT_FALSE(Extract7zInFolder(Fixture(L"crc.7z"), dest_, &code));
   EXPECT_EQ(3, code);
-  EXPECT_EQ("previous install\n", ReadWholeFile(dest_ + L"\\good.txt"));
-  EXPECT_EQ(L"good.txt\n", ListTree(dest_));
 }
 
 // Extracting over an install replaces same-named files (read-only ones too,
@@ -168,6 +184,31 @@ TEST_F(Extract7zTest, LockedFileGives11) {
   EXPECT_EQ("in use", ReadWholeFile(locked));
   for (unsigned attempt = 0; attempt < kPartPathAttempts; ++attempt)
     EXPECT_FALSE(util::PathExists(PartPathFor(locked, attempt))) << attempt;
+}
+
+// The extracting thread writes a large file itself while the writer is
+// still at the files before it; when one of those fails, the large file's
+// part file goes too, and the earlier file of that name stays. A large file
+// whose target is in use fails like any other.
+TEST_F(Extract7zTest, LargeFileAfterAFailureLeavesNothingBehind) {
+  const std::wstring small = dest_ + L"\\a.txt";
+  const std::wstring large = dest_ + L"\\big.bin";
+  ASSERT_EQ(0, Extract7z(Fixture(L"large_after.7z"), dest_));
+  ASSERT_TRUE(WriteWholeFile(large, "previous"));
+  for (const std::wstring& locked : {small, large}) {
+    SCOPED_TRACE(locked == small ? "small file locked" : "large file locked");
+    ASSERT_TRUE(WriteWholeFile(small, "in use"));
+    base::ScopedKernelHandle lock(CreateFileW(
+        locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock.valid());
+    EXPECT_EQ(11, Extract7z(Fixture(L"large_after.7z"), dest_));
+    lock.Close();
+    std::string small_content = "small file before the large one\n";
+    for (int i = 0; i < 2; ++i) small_content += small_content;
+    EXPECT_EQ(locked == small ? "in use" : small_content, ReadWholeFile(small));
+    EXPECT_EQ("previous", ReadWholeFile(large));
+    EXPECT_EQ(L"a.txt\nbig.bin\n", ListTree(dest_));
+  }
 }
 
 TEST_F(Extract7zTest, OutputPathOf500CharactersGives11) {
@@ -299,7 +340,9 @@ TEST_F(Extract7zTest, PrintsProgressAndResult) {
   Extract7z(Fixture(L"copy.7z"), NewWorkFolder());
   std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(std::string::npos,
-            out.find("Extracting good.txttotalsize:100,0\n"));
+            out.find("Extracting b_second.txttotalsize:25,0\n\n"
+                     "Extracting good.txttotalsize:75,0\nnum 1440\n\n"
+                     "ERROR: CRC error\n"));
   EXPECT_NE(std::string::npos, out.find("\nERROR: CRC error\n"));
   EXPECT_NE(std::string::npos, out.find("\nERROR #16\n"));
   EXPECT_NE(std::string::npos, out.find("Extracting emptydir/Extracting"));

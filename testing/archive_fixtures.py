@@ -63,6 +63,15 @@ HOSTILE_7Z = [
 
 BIG_SIZE = 64 << 20
 
+# crc.7z, in archive order (by name); good.txt gets the damage. The sizes
+# put good.txt's progress line at 75 %.
+CRC_FILES = [
+    ("a_first.txt", b"first sound file ......\n" * 10),   # 240 bytes
+    ("b_second.txt", b"second sound file .....\n" * 10),  # 240 bytes
+    ("good.txt", b"new content of good.txt\n" * 40),      # 960 bytes
+    ("z_last.txt", b"after the damage ......\n" * 20),    # 480 bytes
+]
+
 
 def crc_patch_7z(path, old_name, new_name):
     """Replaces a UTF-16 name in an archive with an uncompressed header."""
@@ -136,16 +145,20 @@ def make_7z_fixtures(out, seven, exe):
     for name, switches in METHOD_FIXTURES.items():
         run_7z(seven, os.path.join(out, name + ".7z"), switches, tree, ["."])
 
-    # Damaged: a Copy archive with one flipped data byte (CRC error), and an
-    # archive cut in half.
+    # Damaged: a Copy archive whose third file has one flipped data byte (CRC
+    # error; the files before it are sound, the one after it is never
+    # reached), and an archive cut in half.
     crc = os.path.join(out, "crc.7z")
     stage = os.path.join(out, "crc_src")
     os.makedirs(stage)
-    with open(os.path.join(stage, "good.txt"), "wb") as f:
-        f.write(b"new content of good.txt\n" * 40)
-    run_7z(seven, crc, ["-mx0", "-mhc=off"], stage, ["good.txt"])
+    for name, content in CRC_FILES:
+        with open(os.path.join(stage, name), "wb") as f:
+            f.write(content)
+    run_7z(seven, crc, ["-mx0", "-mhc=off"], stage, [name for name, _ in CRC_FILES])
     data = bytearray(open(crc, "rb").read())
-    data[32 + 100] ^= 0x55
+    at = data.find(dict(CRC_FILES)["good.txt"])
+    assert at > 0, "good.txt not stored as it is"
+    data[at + 100] ^= 0x55
     open(crc, "wb").write(data)
 
     whole = open(os.path.join(out, "lzma2.7z"), "rb").read()
@@ -182,6 +195,17 @@ def make_7z_fixtures(out, seven, exe):
     with open(os.path.join(stage, "d" * 60, "f" * 84 + ".bin"), "wb") as f:
         f.write(b"long path\n" * 10)
     run_7z(seven, os.path.join(out, "longpath.7z"), [], stage, ["d" * 60])
+
+    # A small file, then one large enough for the extracting thread to write
+    # itself (over 1 MiB, random so it stays that large packed too).
+    stage = os.path.join(out, "large_after_src")
+    os.makedirs(stage)
+    with open(os.path.join(stage, "a.txt"), "wb") as f:
+        f.write(b"small file before the large one\n" * 4)
+    with open(os.path.join(stage, "big.bin"), "wb") as f:
+        f.write(random.Random(3).randbytes(3 << 19))
+    run_7z(seven, os.path.join(out, "large_after.7z"), ["-mx1", "-ms=on"], stage,
+           ["a.txt", "big.bin"])
 
     make_big(out, seven)
 

@@ -13,6 +13,7 @@
 
 #include "base/scoped_handle.h"
 #include "installer/util/path_confinement.h"
+#include "installer/util/zip_read_buffer.h"
 
 namespace util {
 
@@ -275,7 +276,9 @@ bool ExtractZipToFolder(const std::wstring& zip_path,
 
   zlib_filefunc64_def io;
   fill_win32_filefunc64W(&io);
-  CScopedUnzip zip(unzOpen2_64(zip_path.c_str(), &io));
+  // Declared first: the archive is closed through it.
+  ZipReadBuffer buffered(io);
+  CScopedUnzip zip(unzOpen2_64(zip_path.c_str(), buffered.functions()));
   if (!zip.get()) {
     g_last_zip_error = !PathExists(zip_path) ? kZipCannotCreate : kZipCorrupt;
     return false;
