@@ -35,7 +35,8 @@ HBITMAP MakeStrip() {
 }
 
 BYTE RedAt(const LayeredSurface& surface) {
-  return static_cast<BYTE>((surface.PixelAt(kCell / 2, kCell / 2) >> 16) & 0xFF);
+  return static_cast<BYTE>((surface.PixelAt(kCell / 2, kCell / 2) >> 16) &
+                           0xFF);
 }
 
 TEST(GoRoundTest, TenAdvancesComeBackToTheFirstFrame) {

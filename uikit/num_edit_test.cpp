@@ -15,10 +15,10 @@ TEST(NumEditTest, FilterTable) {
     bool accepted;
   };
   const Row rows[] = {
-      {L'0', true},  {L'5', true},   {L'9', true},    {8, true},
-      {13, true},    {L'/', false},  {L':', false},   {L'a', false},
-      {L'.', false}, {L'-', false},  {L' ', false},   {9, false},
-      {27, false},   {0x16, false},  {0xFF11, false},  // full-width digit one
+      {L'0', true},  {L'5', true},  {L'9', true},    {8, true},
+      {13, true},    {L'/', false}, {L':', false},   {L'a', false},
+      {L'.', false}, {L'-', false}, {L' ', false},   {9, false},
+      {27, false},   {0x16, false}, {0xFF11, false},  // full-width digit one
       {0, false},
   };
   for (const Row& row : rows) {

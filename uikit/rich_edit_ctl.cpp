@@ -35,10 +35,9 @@ RECT CRichEditCtl::PopupScreenRect() const {
 void CRichEditCtl::MovePopup() {
   if (!popup_ || !popup_->IsWindow()) return;
   const RECT rect = PopupScreenRect();
-  SetWindowPos(popup_->hwnd(), nullptr, rect.left, rect.top,
+  SetWindowPos(popup_->hwnd(), HWND_TOP, rect.left, rect.top,
                rect.right - rect.left, rect.bottom - rect.top,
-               SWP_NOZORDER | SWP_NOACTIVATE |
-                   (visible_ ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+               SWP_NOACTIVATE | (visible_ ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
 void CRichEditCtl::SetRect(int left, int top, int right, int bottom) {

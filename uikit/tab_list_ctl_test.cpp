@@ -90,9 +90,9 @@ TEST_F(TabListTest, MadeFromTheDescription) {
       ControlTable::kMainHost, document.RootElement(), window_.hwnd(), true));
   ASSERT_NE(nullptr, alone);
   EXPECT_EQ(nullptr, dynamic_cast<CTabCtl*>(alone.get())->tab_list());
-  EXPECT_EQ(nullptr, CreateControl(ControlTable::kDialogHost,
-                                   document.RootElement(), window_.hwnd(),
-                                   true));
+  EXPECT_EQ(nullptr,
+            CreateControl(ControlTable::kDialogHost, document.RootElement(),
+                          window_.hwnd(), true));
   EXPECT_EQ(nullptr, CreateControl(ControlTable::kPanel, document.RootElement(),
                                    window_.hwnd(), true));
 }

@@ -81,8 +81,7 @@ TEST_F(TreeTest, RowsAndStructure) {
   EXPECT_EQ(settings, apps->next_sibling());
   EXPECT_EQ(nullptr, settings->next_sibling());
   EXPECT_EQ(tree_->FindNode(L"games"), apps->first_child());
-  EXPECT_EQ(tree_->FindNode(L"sound"),
-            settings->first_child()->next_sibling());
+  EXPECT_EQ(tree_->FindNode(L"sound"), settings->first_child()->next_sibling());
   // Row 2, two levels in: x from the margin and two indents.
   EXPECT_EQ(kLeft + CTreeCtl::kMargin + 2 * CTreeCtl::kIndent, puzzles->left());
   EXPECT_EQ(kTop + CTreeCtl::kMargin + 2 * kRow, puzzles->top());
@@ -108,10 +107,10 @@ TEST_F(TreeTest, NodeUnderThePoint) {
       {x, RowY(2), L"puzzles"},
       {x, RowY(3), L"settings"},
       {x, RowY(5), L"sound"},
-      {x, RowY(6), L"-"},                    // below the last row
-      {kLeft + 1, RowY(0), L"-"},            // in the margin
-      {kLeft + 18, RowY(1), L"-"},           // left of the indented row
-      {kLeft + 34, RowY(2), L"-"},           // further indented
+      {x, RowY(6), L"-"},           // below the last row
+      {kLeft + 1, RowY(0), L"-"},   // in the margin
+      {kLeft + 18, RowY(1), L"-"},  // left of the indented row
+      {kLeft + 34, RowY(2), L"-"},  // further indented
       {kLeft + 36, RowY(2), L"puzzles"},
       {kLeft + CTreeCtl::kMargin, RowY(0), L"apps"},  // left edge included
   };
