@@ -221,8 +221,7 @@ class GalleryDialog : public uikit::CTransWindow {
 
 }  // namespace
 
-int RunDialogHost(const std::wstring& description, int seconds,
-                  PrintFn print) {
+int RunDialogHost(const std::wstring& description, int seconds, PrintFn print) {
   int exit_code = 0;
   base::MessageLoop loop(base::MessageLoop::TYPE_UI);
   loop.set_thread_name("ui_thread");

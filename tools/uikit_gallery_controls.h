@@ -62,8 +62,7 @@ class GalleryControls {
 // the UI loop until the window closes or `seconds` (> 0) pass. Prints
 // "shown", "window L T R B", "clicked <id>" like the main-host gallery, and
 // the lines of GalleryControls. Returns the exit code.
-int RunDialogHost(const std::wstring& description, int seconds,
-                  PrintFn print);
+int RunDialogHost(const std::wstring& description, int seconds, PrintFn print);
 
 // UTF-16 → UTF-8 for the printed lines.
 std::string Narrow(const std::wstring& text);

@@ -35,6 +35,10 @@ RECT CRichEditCtl::PopupScreenRect() const {
 void CRichEditCtl::MovePopup() {
   if (!popup_ || !popup_->IsWindow()) return;
   const RECT rect = PopupScreenRect();
+  // To the top of the z-order: an owned popup belongs above its owner, but
+  // an owner shown after the popup was made (the host shows its window
+  // after building the controls) can be stacked over it, as Wine without a
+  // window manager does.
   SetWindowPos(popup_->hwnd(), HWND_TOP, rect.left, rect.top,
                rect.right - rect.left, rect.bottom - rect.top,
                SWP_NOACTIVATE | (visible_ ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));

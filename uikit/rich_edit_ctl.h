@@ -5,8 +5,9 @@
 // window shows no child windows), so it keeps a popup window, CEditWindow,
 // exactly over its rectangle, and the popup holds an EDIT that lets only
 // digits, Backspace and Enter in. The popup is made when the control reads
-// its description, follows the owner window when it moves, and shows and
-// hides with the control. The control draws nothing itself: the popup
+// its description, follows the owner window when it moves (and comes to
+// the top of the z-order then, over its owner), and shows and hides with
+// the control. The control draws nothing itself: the popup
 // paints its own box.
 //
 // When the EDIT's text changes, the control posts WM_UI_CHANGED (wParam =
