@@ -2,7 +2,7 @@
 // file, for looking at the skin and for the toolkit's window tests.
 //
 //   uikit_gallery.exe DESCRIPTION.xml [--seconds N] [--bpp 16|32] [--progress
-//   F]
+//   F] [--dialog-host]
 //
 // The skin images of the product are linked in. The window opens with its
 // opening animation (on a 32-bit display) and the program prints, one line
@@ -14,7 +14,11 @@
 // It ends on WM_CLOSE or after N seconds. --bpp replaces the display's
 // colour depth, so that the 16-bit path (painting on WM_PAINT, no
 // animation) can be looked at on any display. --progress sets every progress
-// bar of the description to the fraction F (0 to 1).
+// bar of the description to the fraction F (0 to 1). --dialog-host builds the
+// window with the dialog host instead (its element table has the tree).
+// Tab strips, trees, rich edits and animated statics are driven as
+// tools/uikit_gallery_controls.h describes, with its lines (selected, hover,
+// frame, text).
 //
 // Threads: everything on the main thread, the UI loop.
 #include <windows.h>
@@ -24,6 +28,7 @@
 #include <string>
 
 #include "base/message_loop.h"
+#include "tools/uikit_gallery_controls.h"
 #include "uikit/display_depth.h"
 #include "uikit/gdi_resource.h"
 #include "uikit/gdiplus_session.h"
@@ -59,6 +64,8 @@ class GalleryWindow : public uikit::CTransWindowEx {
   void SetAllProgress(float fraction) { SetProgressIn(&controls(), fraction); }
 
  protected:
+  void BindHandlers() override { controls_driver_.Attach(&controls()); }
+
   void OnShown() override { ReportShown(); }
 
   void LayeredPaint(int percent) override {
@@ -79,7 +86,11 @@ class GalleryWindow : public uikit::CTransWindowEx {
       case uikit::WM_UI_RCLICKED:
         Report("rclicked", wparam);
         break;
+      case WM_KEYDOWN:
+        controls_driver_.OnKeyDown(wparam);
+        break;
       case WM_CLOSE:
+        controls_driver_.Detach();
         DestroyControls();
         DestroyWindow();
         loop_->Quit();
@@ -92,6 +103,7 @@ class GalleryWindow : public uikit::CTransWindowEx {
     // Without the animation, "shown" means the first completed WM_PAINT.
     if (message == WM_PAINT && !animating() && !uikit::DisplayIs32Bit())
       ReportShown();
+    controls_driver_.AfterMessage(message, wparam);
     return handled;
   }
 
@@ -127,12 +139,13 @@ class GalleryWindow : public uikit::CTransWindowEx {
 
   base::MessageLoop* loop_;
   bool shown_reported_ = false;
+  gallery::GalleryControls controls_driver_{&PrintLine};
 };
 
 int Usage() {
   std::fputs(
       "usage: uikit_gallery DESCRIPTION.xml [--seconds N] [--bpp 16|32] "
-      "[--progress F]\n",
+      "[--progress F] [--dialog-host]\n",
       stderr);
   return 2;
 }
@@ -143,6 +156,7 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring description;
   int seconds = 0;
   float progress = -1.0f;
+  bool dialog_host = false;
   for (int i = 1; i < argc; ++i) {
     const std::wstring arg = argv[i];
     if (arg == L"--seconds" && i + 1 < argc) {
@@ -151,6 +165,8 @@ int wmain(int argc, wchar_t** argv) {
       g_forced_bits = _wtoi(argv[++i]);
     } else if (arg == L"--progress" && i + 1 < argc) {
       progress = static_cast<float>(_wtof(argv[++i]));
+    } else if (arg == L"--dialog-host") {
+      dialog_host = true;
     } else if (!arg.empty() && arg[0] != L'-' && description.empty()) {
       description = arg;
     } else {
@@ -164,6 +180,11 @@ int wmain(int argc, wchar_t** argv) {
   if (!gdiplus.ok()) {
     std::fputs("GDI+ did not start\n", stderr);
     return 1;
+  }
+  if (dialog_host) {
+    const int code = gallery::RunDialogHost(description, seconds, &PrintLine);
+    uikit::GetGDIResource()->Release();
+    return code;
   }
   int exit_code = 0;
   {

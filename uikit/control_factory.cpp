@@ -8,12 +8,17 @@
 #include "uikit/button_ctl.h"
 #include "uikit/check_box_ctl.h"
 #include "uikit/clr_mem_button.h"
+#include "uikit/go_round_ctl.h"
 #include "uikit/link_ctl.h"
 #include "uikit/option_line_ctl.h"
 #include "uikit/panel_ctl.h"
 #include "uikit/progress_ctl.h"
 #include "uikit/radio_button_ctl.h"
+#include "uikit/rich_edit_ctl.h"
 #include "uikit/static_ctl.h"
+#include "uikit/tab_ctl.h"
+#include "uikit/tab_list_ctl.h"
+#include "uikit/tree_ctl.h"
 #include "uikit/xml_helper.h"
 
 namespace uikit {
@@ -58,10 +63,16 @@ const ElementEntry kElements[] = {
     {L"radiobutton", &Make<CRadioButtonCtl>, false, false, true},
     {L"link", &Make<CHyperLinkCtl>, true, true, true},
     {L"clrmembutton", &Make<CClrMemButton>, false, false, true},
+    {L"tab", &Make<CTabCtl>, true, false, false},
     {L"static", &Make<CStaticCtl>, true, true, true},
     {L"progress", &Make<CProgressCtl>, true, true, true},
     {L"panel", &MakePanel, true, true, true},
+    // A tab list makes its own "tab" children (tab_list_ctl.h).
+    {L"tablist", &Make<CTabListCtl>, true, true, true},
     {L"optionline", &Make<COptionLineCtl>, true, false, false},
+    {L"goroundstatic", &Make<CDUIGoRound>, false, false, true},
+    {L"tree", &Make<CTreeCtl>, false, true, false},
+    {L"richedit", &Make<CRichEditCtl>, false, false, true},
 };
 
 const ElementEntry* FindEntry(ControlTable table, const wchar_t* name) {

@@ -20,12 +20,23 @@ TEST(ControlFactoryTest, ElementTables) {
     bool main_host, dialog_host, panel;
   };
   const Row rows[] = {
-      {L"button", true, true, true},         {L"checkbox", true, true, true},
-      {L"radiobutton", false, false, true},  {L"link", true, true, true},
-      {L"clrmembutton", false, false, true}, {L"static", true, true, true},
-      {L"progress", true, true, true},       {L"panel", true, true, true},
-      {L"optionline", true, false, false},   {L"Button", false, false, false},
-      {L"window", false, false, false},      {L"", false, false, false},
+      {L"button", true, true, true},
+      {L"checkbox", true, true, true},
+      {L"radiobutton", false, false, true},
+      {L"link", true, true, true},
+      {L"clrmembutton", false, false, true},
+      {L"static", true, true, true},
+      {L"progress", true, true, true},
+      {L"panel", true, true, true},
+      {L"optionline", true, false, false},
+      {L"tab", true, false, false},
+      {L"tablist", true, true, true},
+      {L"goroundstatic", false, false, true},
+      {L"tree", false, true, false},
+      {L"richedit", false, false, true},
+      {L"Button", false, false, false},
+      {L"window", false, false, false},
+      {L"", false, false, false},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.main_host, IsKnownElement(ControlTable::kMainHost, row.name))

@@ -58,6 +58,22 @@ DWORD LayeredSurface::PixelAt(int x, int y) const {
   return static_cast<const DWORD*>(bits_)[y * width_ + x];
 }
 
+void LayeredSurface::FillOpaque(const RECT& area, COLORREF colour) {
+  if (bits_ == nullptr) return;
+  const LONG left = area.left < 0 ? 0 : area.left;
+  const LONG top = area.top < 0 ? 0 : area.top;
+  const LONG right = area.right > width_ ? width_ : area.right;
+  const LONG bottom = area.bottom > height_ ? height_ : area.bottom;
+  const DWORD pixel =
+      0xFF000000u | (static_cast<DWORD>(GetRValue(colour)) << 16) |
+      (static_cast<DWORD>(GetGValue(colour)) << 8) | GetBValue(colour);
+  GdiFlush();
+  DWORD* pixels = static_cast<DWORD*>(bits_);
+  for (LONG y = top; y < bottom; ++y) {
+    for (LONG x = left; x < right; ++x) pixels[y * width_ + x] = pixel;
+  }
+}
+
 bool LayeredSurface::Push(HWND window, int x, int y, BYTE opacity) const {
   UpdateLayeredWindowFn update = LayeredWindowApi();
   if (update == nullptr || dc_ == nullptr || window == nullptr) return false;

@@ -39,6 +39,9 @@ class LayeredSurface {
   bool valid() const { return dc_ != nullptr; }
   // The pixel at (x, y) as 0xAARRGGBB (premultiplied); 0 outside.
   DWORD PixelAt(int x, int y) const;
+  // Fills `area` (clipped to the surface) with `colour` at full opacity.
+  // GDI fills would leave the alpha at 0, which is transparent on screen.
+  void FillOpaque(const RECT& area, COLORREF colour);
 
   // Pushes the surface to `window` at screen position (x, y) with a
   // constant opacity 0..255 on top of the per-pixel alpha. Adds

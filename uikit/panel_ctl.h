@@ -44,6 +44,7 @@ class CPanelCtl : public CBaseElementCtl {
 
   ControlList* Children() override { return &children_; }
   ControlList& children() { return children_; }
+  const ControlList& children() const { return children_; }
 
   void SetVisible(bool visible) override;
   void SetPosition(int x, int y, int width, int height) override;

@@ -442,6 +442,60 @@ def download_point(c):
 
 
 # --------------------------------------------------------------------------
+# Tab strip buttons: four 80 x 28 cells (normal, hover, pressed = selected,
+# disabled). The selected tab is lit and stands on an accent bar.
+
+TAB = {  # (top, bottom, edge, bar)
+    "normal": (rgb("2A2E37"), rgb("24272F"), rgb("3A3F4A"), None),
+    "hover": (rgb("343946"), rgb("2C303A"), rgb("565D6C"), None),
+    "pressed": (rgb("3B4352"), rgb("333A47"), rgb("4E596C"), ACCENT),
+    "disabled": (rgb("24262C"), rgb("24262C"), rgb("2F3239"), None),
+}
+
+
+@image("TAB", 320, 28, cells=4)
+def tab_button(c):
+    for index, state in enumerate(STATES):
+        top, bottom, edge, bar = TAB[state]
+        x0 = index * 80
+        # Rounded at the top only: the lower corners run off the cell.
+        shape = rounded_rect(x0 + 0.5, 0.5, x0 + 79.5, 32.0, 4)
+        clip = rect(x0, 0, x0 + 80, 28)
+        c.fill(shape, linear(0, 0, 0, 28, [(0.0, top), (1.0, bottom)]), clip=clip)
+        c.fill(ring(shape, 1.0), edge, clip=clip)
+        if bar is not None:
+            c.fill(rect(x0 + 1, 25, x0 + 79, 28), bar)
+
+
+@image("TABUPDATE", 8, 8)
+def tab_update_badge(c):
+    """A small "new" dot a tab may carry (loaded by tabs, drawn by code)."""
+    c.fill(circle(4.0, 4.0, 3.2), rgb("FF5E8A"))
+
+
+# --------------------------------------------------------------------------
+# Busy indicator of the animated static: ten 32 x 32 frames, a ring of ten
+# dots with the lit one a tenth of a turn further in each frame and a
+# fading tail behind it. Frame 0 lights the dot at twelve o'clock.
+
+
+@image("GOROUND", 320, 32, cells=10)
+def go_round(c):
+    for frame in range(10):
+        cx, cy = frame * 32 + 16.0, 16.0
+        for dot in range(10):
+            angle = math.radians(dot * 36.0 - 90.0)
+            x, y = cx + 11.0 * math.cos(angle), cy + 11.0 * math.sin(angle)
+            behind = (frame - dot) % 10  # 0: the lit dot, 1, 2: its tail
+            if behind == 0:
+                c.fill(circle(x, y, 3.0), ACCENT, glow=1.2)
+            elif behind <= 2:
+                c.fill(circle(x, y, 2.6), with_alpha(ACCENT, 0.65 - 0.2 * behind))
+            else:
+                c.fill(circle(x, y, 2.2), with_alpha(GLYPH, 0.35))
+
+
+# --------------------------------------------------------------------------
 
 
 def render(name):
