@@ -65,8 +65,8 @@ template <class T>
 std::unique_ptr<T> FromXml(const char* xml, HWND owner) {
   TiXmlDocument document;
   document.Parse(xml);
-  CBaseElementCtl* control = CreateControl(
-      ControlTable::kPanel, document.RootElement(), owner, true);
+  CBaseElementCtl* control =
+      CreateControl(ControlTable::kPanel, document.RootElement(), owner, true);
   auto* typed = dynamic_cast<T*>(control);
   if (typed == nullptr) delete control;
   return std::unique_ptr<T>(typed);
@@ -122,8 +122,8 @@ TEST_F(LayeredEditTest, PopupOverTheTextBoxInItsColours) {
   EXPECT_EQ(owner_.hwnd(), GetWindow(popup->hwnd(), GW_OWNER));
   EXPECT_EQ(popup->edit(), GetFocus());
   EXPECT_EQ(L"C:\\Qiv", popup->Text());
-  EXPECT_EQ(5000, static_cast<int>(SendMessageW(popup->edit(), EM_GETLIMITTEXT,
-                                                0, 0)));
+  EXPECT_EQ(5000, static_cast<int>(
+                      SendMessageW(popup->edit(), EM_GETLIMITTEXT, 0, 0)));
 
   HDC dc = CreateCompatibleDC(nullptr);
   auto brush = reinterpret_cast<HBRUSH>(
@@ -332,7 +332,8 @@ TEST(DrawnFieldsTest, NumEditKeysOnlyWithTheMark) {
     focus_posted |= m.message == WM_UI_FOCUS &&
                     m.wparam == reinterpret_cast<WPARAM>(field.get());
   EXPECT_TRUE(focus_posted);
-  for (int key : {int{'3'}, 190, 96 + 4, int{'5'}, int{'6'}}) field->OnKeyDown(key);
+  for (int key : {int{'3'}, 190, 96 + 4, int{'5'}, int{'6'}})
+    field->OnKeyDown(key);
   EXPECT_EQ(L"123.45", field->GetTitle());
   field->FocusOnly(nullptr);
   field->OnKeyDown(8);

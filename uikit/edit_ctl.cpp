@@ -55,11 +55,11 @@ void CEditCtl::CreateEdit() {
   if (!visible_) style &= ~static_cast<DWORD>(WS_VISIBLE);
   const RECT box = InnerBox();
   const int control_id = CXmlHelper::ParseInt(id_);
-  HWND edit = CreateWindowExW(
-      0, L"EDIT", title_.c_str(), style, box.left, box.top,
-      box.right - box.left, box.bottom - box.top, owner_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)),
-      GetModuleHandleW(nullptr), nullptr);
+  HWND edit =
+      CreateWindowExW(0, L"EDIT", title_.c_str(), style, box.left, box.top,
+                      box.right - box.left, box.bottom - box.top, owner_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)),
+                      GetModuleHandleW(nullptr), nullptr);
   if (edit == nullptr) return;  // The frame is still drawn.
   edit_.Attach(edit);
   SendMessageW(edit, WM_SETFONT,

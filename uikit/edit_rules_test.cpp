@@ -29,12 +29,14 @@ TEST(EditBoxesTest, Boxes) {
   const Row rows[] = {
       {"layered text box", LayeredEditTextBox(path, 0), {107, 278, 355, 301}},
       {"layered, icon", LayeredEditTextBox(path, 16), {123, 278, 355, 301}},
-      {"popup on screen", PopupScreenRect(POINT{394, 311}, {107, 278, 355, 301}),
+      {"popup on screen",
+       PopupScreenRect(POINT{394, 311}, {107, 278, 355, 301}),
        {501, 589, 749, 612}},
       {"edit", EditInnerBox({10, 20, 110, 50}, 0), {15, 25, 105, 49}},
       {"edit, icon", EditInnerBox({10, 20, 110, 50}, 16), {31, 25, 105, 49}},
       {"simedit", SimEditInnerBox({10, 20, 110, 50}, 0), {15, 22, 105, 48}},
-      {"simedit, icon", SimEditInnerBox({10, 20, 110, 50}, 16),
+      {"simedit, icon",
+       SimEditInnerBox({10, 20, 110, 50}, 16),
        {31, 25, 105, 49}},
   };
   for (const Row& row : rows) {
@@ -164,9 +166,8 @@ TEST(HotkeyRulesTest, StoredKeyAndFrameCell) {
   struct KeyRow {
     int key, stored;
   };
-  const KeyRow keys[] = {{16, 0},   {17, 0},   {18, 0},  {'A', 'A'},
-                         {116, 116}, {13, 0},  {0, 0},   {222, 222},
-                         {96, 96},  {91, 0}};
+  const KeyRow keys[] = {{16, 0}, {17, 0}, {18, 0},    {'A', 'A'}, {116, 116},
+                         {13, 0}, {0, 0},  {222, 222}, {96, 96},   {91, 0}};
   for (const KeyRow& row : keys)
     EXPECT_EQ(row.stored, HotkeyStoredKey(row.key)) << "key " << row.key;
   // States 0 normal, 1 pressed, 2 hover, 3 disabled; cells normal, hover,

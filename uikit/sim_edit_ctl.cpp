@@ -16,8 +16,7 @@ const wchar_t CSimEditCtl::kCueBanner[] =
     L"\x8F93\x5165\x7F51\x5740\x6216\x60A8\x8981\x641C\x7D22\x7684\x5173"
     L"\x952E\x5B57";  // 输入网址或您要搜索的关键字
 
-CSimEditCtl::CSimEditCtl(HWND owner, bool layered)
-    : CEditCtl(owner, layered) {}
+CSimEditCtl::CSimEditCtl(HWND owner, bool layered) : CEditCtl(owner, layered) {}
 
 void CSimEditCtl::LoadAttributes(const TiXmlElement* element) {
   LoadEditAttributes(element);
