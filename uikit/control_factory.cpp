@@ -8,13 +8,18 @@
 #include "uikit/button_ctl.h"
 #include "uikit/check_box_ctl.h"
 #include "uikit/clr_mem_button.h"
+#include "uikit/edit_ctl.h"
 #include "uikit/go_round_ctl.h"
+#include "uikit/hotkey_ctl.h"
+#include "uikit/layered_edit_ctl.h"
 #include "uikit/link_ctl.h"
+#include "uikit/num_edit_ctl.h"
 #include "uikit/option_line_ctl.h"
 #include "uikit/panel_ctl.h"
 #include "uikit/progress_ctl.h"
 #include "uikit/radio_button_ctl.h"
 #include "uikit/rich_edit_ctl.h"
+#include "uikit/sim_edit_ctl.h"
 #include "uikit/static_ctl.h"
 #include "uikit/tab_ctl.h"
 #include "uikit/tab_list_ctl.h"
@@ -73,6 +78,11 @@ const ElementEntry kElements[] = {
     {L"goroundstatic", &Make<CDUIGoRound>, false, false, true},
     {L"tree", &Make<CTreeCtl>, false, true, false},
     {L"richedit", &Make<CRichEditCtl>, false, false, true},
+    {L"edit", &Make<CEditCtl>, false, true, true},
+    {L"simedit", &Make<CSimEditCtl>, false, false, true},
+    {L"layedit", &Make<CLayeredEditCtl>, true, true, true},
+    {L"numedit", &Make<CDUINumEdit>, false, false, true},
+    {L"hotkey", &Make<CHotkeyCtl>, true, true, true},
 };
 
 const ElementEntry* FindEntry(ControlTable table, const wchar_t* name) {

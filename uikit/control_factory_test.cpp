@@ -37,6 +37,12 @@ TEST(ControlFactoryTest, ElementTables) {
       {L"Button", false, false, false},
       {L"window", false, false, false},
       {L"", false, false, false},
+      {L"edit", false, true, true},
+      {L"simedit", false, false, true},
+      {L"layedit", true, true, true},
+      {L"numedit", false, false, true},
+      {L"hotkey", true, true, true},
+      {L"Layedit", false, false, false},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.main_host, IsKnownElement(ControlTable::kMainHost, row.name))
