@@ -90,10 +90,20 @@ TEST(PreloadListTest, PackageCount) {
     const char* text;
     int count;
   } cases[] = {
-      {"2", 2},   {"2.9", 2},    {" 3", 3},  {"3 packages", 3},
-      {"", 0},    {"x", 0},      {"-1", 0},  {"-0.5", 0},
-      {"nan", 0}, {"0.999", 0},  {"1", 1},   {"99.9", 99},
-      {"100", kMaxPreloadPackages}, {"1e9", kMaxPreloadPackages},
+      {"2", 2},
+      {"2.9", 2},
+      {" 3", 3},
+      {"3 packages", 3},
+      {"", 0},
+      {"x", 0},
+      {"-1", 0},
+      {"-0.5", 0},
+      {"nan", 0},
+      {"0.999", 0},
+      {"1", 1},
+      {"99.9", 99},
+      {"100", kMaxPreloadPackages},
+      {"1e9", kMaxPreloadPackages},
       {"inf", kMaxPreloadPackages},
   };
   for (const auto& c : cases)
@@ -129,8 +139,8 @@ TEST(PreloadListTest, DecidesEachPackage) {
     list.ready = true;
     list.packages.push_back({c.url, c.name, c.size});
     PreloadDecision decision = DecidePreload(list, 0);
-    EXPECT_EQ(c.action, decision.action) << c.url << " " << c.name << " "
-                                         << c.size;
+    EXPECT_EQ(c.action, decision.action)
+        << c.url << " " << c.name << " " << c.size;
     EXPECT_EQ(c.bytes, decision.size) << c.size;
     EXPECT_EQ(PreloadAction::kFinish, DecidePreload(list, 1).action);
   }

@@ -39,43 +39,59 @@ struct PlanCase {
   const wchar_t* arguments;
   const wchar_t* launch;
 };
-const ResourcePackSettings kFull = {"preload", "Star Quest", "sq/main.rcc",
-                                    "sq.ico", "true"};
+ResourcePackSettings Settings(const char* apk_from_path,
+                              const char* shortcut_name,
+                              const char* rcc_path_name, const char* icon_name,
+                              const char* need_multi) {
+  return {apk_from_path, shortcut_name, rcc_path_name, icon_name, need_multi};
+}
+const ResourcePackSettings kFull =
+    Settings("preload", "Star Quest", "sq/main.rcc", "sq.ico", "true");
 const PlanCase kPlanCases[] = {
     {"every key", State::kUnpacked, kFull, L"", 1, 1, 1, 1, L"DM",
      L"Star Quest.lnk", L"C:\\Games\\Qiv\\bin\\sq.ico", L"-run:sq/main.rcc",
      L"-run:sq/main.rcc"},
-    {"only shortcutname", State::kUnpacked, {"", "Game", "", "", ""}, L"", 1,
-     0, 0, 1, L"DM", L"Game.lnk", L"-", L"-run:", L"-run:"},
-    {"UTF-8 names", State::kUnpacked,
-     {"x", "\xE6\x98\x9F\xE9\x99\x85", "\xE5\x9B\xBE.rcc",
-      "\xE5\x9B\xBE.ico", "true"},
-     L"", 1, 1, 1, 1, L"DM", L"\u661F\u9645.lnk",
-     L"C:\\Games\\Qiv\\bin\\\u56FE.ico", L"-run:\u56FE.rcc",
+    {"only shortcutname", State::kUnpacked, Settings("", "Game", "", "", ""),
+     L"", 1, 0, 0, 1, L"DM", L"Game.lnk", L"-", L"-run:", L"-run:"},
+    {"UTF-8 names",
+     State::kUnpacked,
+     {"x", "\xE6\x98\x9F\xE9\x99\x85", "\xE5\x9B\xBE.rcc", "\xE5\x9B\xBE.ico",
+      "true"},
+     L"",
+     1,
+     1,
+     1,
+     1,
+     L"DM",
+     L"\u661F\u9645.lnk",
+     L"C:\\Games\\Qiv\\bin\\\u56FE.ico",
+     L"-run:\u56FE.rcc",
      L"-run:\u56FE.rcc"},
-    {"needmulti True", State::kUnpacked, {"", "G", "r", "", "True"}, L"", 1, 0,
-     0, 1, L"DM", L"G.lnk", L"-", L"-run:r", L"-run:r"},
-    {"needmulti 1", State::kUnpacked, {"", "G", "r", "", "1"}, L"", 1, 0, 0, 1,
-     L"DM", L"G.lnk", L"-", L"-run:r", L"-run:r"},
-    {"needmulti with a space", State::kUnpacked, {"", "G", "r", "", "true "},
+    {"needmulti True", State::kUnpacked, Settings("", "G", "r", "", "True"),
      L"", 1, 0, 0, 1, L"DM", L"G.lnk", L"-", L"-run:r", L"-run:r"},
+    {"needmulti 1", State::kUnpacked, Settings("", "G", "r", "", "1"), L"", 1,
+     0, 0, 1, L"DM", L"G.lnk", L"-", L"-run:r", L"-run:r"},
+    {"needmulti with a space", State::kUnpacked,
+     Settings("", "G", "r", "", "true "), L"", 1, 0, 0, 1, L"DM", L"G.lnk",
+     L"-", L"-run:r", L"-run:r"},
     {"after the game center's parameters", State::kUnpacked,
-     {"", "G", "r", "", ""}, L"-activityName:a -packageUrl:p", 1, 0, 0, 1,
-     L"DM", L"G.lnk", L"-", L"-run:r", L"-activityName:a -packageUrl:p -run:r"},
+     Settings("", "G", "r", "", ""), L"-activityName:a -packageUrl:p", 1, 0, 0,
+     1, L"DM", L"G.lnk", L"-", L"-run:r",
+     L"-activityName:a -packageUrl:p -run:r"},
     {"after parameters ending in a space", State::kUnpacked,
-     {"", "G", "r", "", ""}, L"-activityName:a ", 1, 0, 0, 1, L"DM", L"G.lnk",
-     L"-", L"-run:r", L"-activityName:a -run:r"},
+     Settings("", "G", "r", "", ""), L"-activityName:a ", 1, 0, 0, 1, L"DM",
+     L"G.lnk", L"-", L"-run:r", L"-activityName:a -run:r"},
     {"no shortcutname: no nameless link", State::kUnpacked,
-     {"x", "", "r", "i.ico", "true"}, L"", 1, 1, 1, 0, L"", L"-",
+     Settings("x", "", "r", "i.ico", "true"), L"", 1, 1, 1, 0, L"", L"-",
      L"C:\\Games\\Qiv\\bin\\i.ico", L"-run:r", L"-run:r"},
     {"a shortcutname that is a path", State::kUnpacked,
-     {"", "..\\..\\Startup\\G", "r", "", ""}, L"", 1, 0, 0, 0, L"", L"-",
-     L"-", L"-run:r", L"-run:r"},
+     Settings("", "..\\..\\Startup\\G", "r", "", ""), L"", 1, 0, 0, 0, L"",
+     L"-", L"-", L"-run:r", L"-run:r"},
     {"a shortcutname with a drive", State::kUnpacked,
-     {"", "C:Game", "r", "", ""}, L"", 1, 0, 0, 0, L"", L"-", L"-", L"-run:r",
-     L"-run:r"},
-    {"failed unpacking", State::kUnpackFailed, kFull, L"-packageUrl:p", 0, 0,
-     0, 0, L"", L"-", L"-", L"-", L"-packageUrl:p"},
+     Settings("", "C:Game", "r", "", ""), L"", 1, 0, 0, 0, L"", L"-", L"-",
+     L"-run:r", L"-run:r"},
+    {"failed unpacking", State::kUnpackFailed, kFull, L"-packageUrl:p", 0, 0, 0,
+     0, L"", L"-", L"-", L"-", L"-packageUrl:p"},
     {"no conf.ini", State::kNoConfig, kFull, L"", 0, 0, 0, 0, L"", L"-", L"-",
      L"-", L"-"},
 };
@@ -106,8 +122,8 @@ TEST(ResourcePackPlanTest, Table) {
 }
 
 TEST(ResourcePackPlanTest, TrailingBackslashOfTheInstallFolder) {
-  ResourcePackPlan plan = PlanResourcePack(State::kUnpacked, kFull,
-                                           L"D:\\Qiv\\", L"");
+  ResourcePackPlan plan =
+      PlanResourcePack(State::kUnpacked, kFull, L"D:\\Qiv\\", L"");
   EXPECT_EQ(L"D:\\Qiv\\bin\\Qiv.exe", plan.shortcut_target);
   EXPECT_EQ(L"D:\\Qiv\\bin\\sq.ico", plan.shortcut_icon);
   EXPECT_EQ(L"D:\\Qiv\\bin\\preload", plan.preload_folder);

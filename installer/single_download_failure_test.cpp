@@ -12,7 +12,7 @@ TEST(SingleDownloadFailureTest, MissingFileEndsTheDownloadOthersRetry) {
     A rc_pack;
     A preload;
   } cases[] = {
-      {0, A::kRetry, A::kRetry},  // no answer at all
+      {0, A::kRetry, A::kRetry},    // no answer at all
       {200, A::kRetry, A::kRetry},  // a range GET that got no 206
       {206, A::kRetry, A::kRetry},  // cut short
       {403, A::kRetry, A::kRetry},
