@@ -47,8 +47,7 @@ TEST(ResourcePackFixtureTest, ServedPackUnpacksAndPlans) {
     // The url names the file the server serves below its packs folder,
     // and "size" is its size.
     ASSERT_EQ(0u, package.url.rfind(base, 0));
-    std::wstring relative(package.url.begin() + base.size(),
-                          package.url.end());
+    std::wstring relative(package.url.begin() + base.size(), package.url.end());
     for (wchar_t& c : relative)
       if (c == L'/') c = L'\\';
     std::string served = ReadWholeFile(Fixture(L"rcpack\\" + relative));
@@ -58,10 +57,9 @@ TEST(ResourcePackFixtureTest, ServedPackUnpacksAndPlans) {
   EXPECT_NE(list.packages[0].name, list.packages[1].name);
   EXPECT_EQ(PreloadAction::kFinish, DecidePreload(list, 2).action);
 
-  ResourcePackPlan plan =
-      PlanResourcePack(ResourcePackState::kUnpacked,
-                       ReadResourcePackSettings(ConfigFileValues(*config)),
-                       install_dir, L"");
+  ResourcePackPlan plan = PlanResourcePack(
+      ResourcePackState::kUnpacked,
+      ReadResourcePackSettings(ConfigFileValues(*config)), install_dir, L"");
   EXPECT_TRUE(plan.copy_preloads);
   EXPECT_TRUE(plan.rc_shortcut_created);
   EXPECT_FALSE(plan.rc_need_multi);
