@@ -60,7 +60,10 @@ Resource pack (testing/resource_pack.py), off unless asked for:
                        the resource pack was served whole (or
                        /control/release-install-pack), so the installer has
                        read the preload list before the install pack is done
-As ProductServer(..., resource_pack=True, hold_install_pack=True).
+  --hold-install-pack-by-hand
+                       the same hold, ended only by
+                       /control/release-install-pack
+As ProductServer(..., resource_pack=True, hold_install_pack=True or "by-hand").
 
 Command line:
   product_server.py --host 127.0.0.1 --port 9090 --packs DIR --scenario NAME
@@ -351,7 +354,9 @@ class ProductServer(http_test_server.HttpTestServer):
         if resource_pack:
             self.resource_pack = make_resource_pack(packs)
             self.rc_pack = self.resource_pack["name"]
-        self.install_hold = InstallPackHold(hold_install_pack, self.stopping)
+        self.install_hold = InstallPackHold(
+            bool(hold_install_pack), self.stopping,
+            by_hand=hold_install_pack == "by-hand")
         _, self.credentials = read_deployment(deployment)
         self._queries = 0
         self._servers = []
@@ -449,6 +454,7 @@ def main(argv=None):
     parser.add_argument("--deployment", default=DEFAULT_DEPLOYMENT)
     parser.add_argument("--resource-pack", action="store_true")
     parser.add_argument("--hold-install-pack", action="store_true")
+    parser.add_argument("--hold-install-pack-by-hand", action="store_true")
     args = parser.parse_args(argv)
     if args.host != "127.0.0.1" and not args.host.startswith("127."):
         parser.error("the product server listens on loopback addresses only")
@@ -464,7 +470,9 @@ def main(argv=None):
     server = ProductServer(packs, record, args.scenario, args.host, args.port,
                            args.web_port, args.install_pack, args.rc_pack,
                            args.deployment, args.game_center_json,
-                           args.resource_pack, args.hold_install_pack)
+                           args.resource_pack,
+                           "by-hand" if args.hold_install_pack_by_hand
+                           else args.hold_install_pack)
     port = server.start()
     if args.port_file:
         with open(args.port_file + ".tmp", "w") as f:

@@ -310,10 +310,16 @@ class ResourcePackTest(unittest.TestCase):
         self.assertEqual(("/files/install.7z", "bytes=20480-"), targets[-1])
 
     def test_hold_ends_by_hand(self):
-        server = self.start(resource_pack=True, hold_install_pack=True)
+        server = self.start(resource_pack=True, hold_install_pack="by-hand")
         held, result = self.get_in_thread("/files/install.7z",
                                           {"Range": "bytes=1-"})
         self.assertTrue(server.install_hold.wait_held(1, 30))
+        # The whole resource pack does not end this hold.
+        self.assertEqual(206, self.get("/files/rc_game.zip",
+                                       {"Range": "bytes=0-"})[0])
+        self.assertTrue(server.install_hold.wait_served(30))
+        self.assertTrue(server.install_hold.wait_held(1, 0))
+        self.assertFalse(server.install_hold.released)
         self.assertEqual(200, self.get("/control/release-install-pack")[0])
         held.join(30)
         self.assertEqual((206, self.INSTALL[1:]), result["answer"])

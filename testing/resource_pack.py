@@ -21,7 +21,11 @@ list was read before the install pack completed. InstallPackHold makes that
 order certain: it holds back every request for the install pack's ranges
 that starts past byte 0 (parts 1 to 3 of the four-part download; the range
 probe and part 0 start at 0 and pass) until the resource pack has been sent
-to its last byte, or until released by hand.
+to its last byte, or until released by hand. Sent is not yet read: parts 1
+to 3 then still have to arrive, which in practice takes longer than the
+installer needs to unpack the pack and read its list. A test that wants no
+race at all holds by hand and releases when the installer's log says the
+list was read.
 
     resource_pack.py PACKS_FOLDER      writes the pack and its preloads
 """
@@ -124,14 +128,16 @@ def _range_begin(range_header):
 
 class InstallPackHold:
     """Holds the install pack's ranges past byte 0 until the resource pack
-    has been served whole (or release() is called). Inactive unless
-    `enabled`. Any thread."""
+    has been served whole (or release() is called; only that with
+    `by_hand`). Inactive unless `enabled`. Any thread."""
 
-    def __init__(self, enabled, stopping):
+    def __init__(self, enabled, stopping, by_hand=False):
         self._released = threading.Event()
+        self._served = threading.Event()  # the resource pack went out whole
         self._stopping = stopping
         self._changed = threading.Condition()
         self._held = 0  # requests waiting now
+        self._by_hand = by_hand
         if not enabled:
             self._released.set()
 
@@ -172,12 +178,16 @@ class InstallPackHold:
         """Called after a pack request was answered; `sent_to` is the first
         byte not sent (None when no body went out). The resource pack sent to
         its end releases the hold."""
-        if self._released.is_set() or not rc_pack or sent_to is None:
-            return
-        if path != "/files/" + rc_pack:
+        if not rc_pack or sent_to is None or path != "/files/" + rc_pack:
             return
         if sent_to >= os.path.getsize(os.path.join(packs, rc_pack)):
-            self._released.set()
+            self._served.set()
+            if not self._by_hand:
+                self._released.set()
+
+    def wait_served(self, timeout):
+        """Waits until the resource pack was served whole; whether it was."""
+        return self._served.wait(timeout)
 
 
 def main(argv):
