@@ -12,7 +12,8 @@ applies its x86 filters as it does for a real install pack).
 7z fixtures are made with the 7-Zip command line; hostile entry names are
 patched into archives made with placeholder names of the same length (with
 uncompressed headers, fixing both header CRCs). ZIP fixtures are written with
-Python's zipfile.
+Python's zipfile; rcpack/ holds the local product server's resource pack
+(resource_pack.py).
 """
 
 import argparse
@@ -26,6 +27,9 @@ import sys
 import tempfile
 import zipfile
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import resource_pack  # noqa: E402
 
 # The shared source tree of the 7z method fixtures. Names with non-ASCII
 # characters check the wide-path handling.
@@ -261,6 +265,9 @@ def make_zip_fixtures(out):
     open(path, "wb").write(raw)
     whole = open(os.path.join(out, "pack.zip"), "rb").read()
     open(os.path.join(out, "zip_truncated.zip"), "wb").write(whole[:len(whole) - 30])
+    # The product server's resource pack and its preload packages.
+    os.makedirs(os.path.join(out, "rcpack"))
+    resource_pack.make_resource_pack(os.path.join(out, "rcpack"))
 
 
 def windows_path(path):

@@ -14,6 +14,8 @@ manual runs of the installer started with "-unExternalQiv:":
                                                       nested arrays)
   GET  /files/<name>                                  packs, with byte ranges
   GET  /control/scenario?name=N                       switch the scenario
+  GET  /control/release-install-pack                  end the install-pack
+                                                      hold (below)
 
 Every request of the API (and every pack request that carries a query) must
 carry the signed parameter string: the seven fields accessToken, macAddress,
@@ -48,6 +50,21 @@ Package-answer scenarios (--scenario, or /control/scenario):
 Packs: the install pack is --install-pack (default: the largest *.7z of the
 packs folder), the resource pack --rc-pack (default: rc*.zip, if any).
 
+Resource pack (testing/resource_pack.py), off unless asked for:
+  --resource-pack      writes rc_game.zip (conf.ini with every "setting" key,
+                       "apkcount" 2) and its two preload packages under
+                       preload/ into the packs folder and names the pack in
+                       the answer (rcDownloadUrl, rcFileSize; basePath is
+                       always "<server>/files/")
+  --hold-install-pack  holds the install pack's ranges past byte 0 until
+                       the resource pack was served whole (or
+                       /control/release-install-pack), so the installer has
+                       read the preload list before the install pack is done
+  --hold-install-pack-by-hand
+                       the same hold, ended only by
+                       /control/release-install-pack
+As ProductServer(..., resource_pack=True, hold_install_pack=True or "by-hand").
+
 Command line:
   product_server.py --host 127.0.0.1 --port 9090 --packs DIR --scenario NAME
                     --record FILE [--web-port 8888] [--port-file FILE]
@@ -75,6 +92,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import http_test_server  # noqa: E402  (the range-serving test server)
+from resource_pack import InstallPackHold, make_resource_pack  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_DEPLOYMENT = os.path.join(REPO, "server", "deployment.ini")
@@ -257,6 +275,10 @@ class _ProductHandler(http_test_server._Handler):
         url = urllib.parse.urlsplit(self.path)
         base_url = "http://%s" % (self.headers.get("Host") or
                                   "%s:%d" % (owner.host, owner.port))
+        if url.path == "/control/release-install-pack":
+            owner.install_hold.release()
+            owner.note("control", "release-install-pack", self, 200)
+            return self._answer_simple(200, b"released", None, send_body)
         if url.path == "/control/scenario":
             name = urllib.parse.parse_qs(url.query).get("name", [""])[0]
             status = 200 if owner.set_scenario(name) else 400
@@ -291,7 +313,19 @@ class _ProductHandler(http_test_server._Handler):
         # Packs: the base handler serves them with ranges and calls
         # record(), which notes the request with this verdict.
         self._pack_verdict = "accepted" if signed else "unsigned"
+        install_pack, rc_pack = owner.pack_names()
+        owner.install_hold.before_pack(url.path, self.headers.get("Range"),
+                                       install_pack)
+        self._sent_to = None
         http_test_server._Handler._serve(self, send_body)
+        owner.install_hold.after_pack(url.path, self._sent_to, rc_pack,
+                                      owner.root)
+
+    def _send_range(self, body, begin, end, stall_at, params):
+        sent = http_test_server._Handler._send_range(self, body, begin, end,
+                                                     stall_at, params)
+        self._sent_to = begin + sent
+        return sent
 
     def _record(self, status, body=b""):
         self.server.owner.note(getattr(self, "_pack_verdict", "unsigned"), "",
@@ -303,7 +337,8 @@ class ProductServer(http_test_server.HttpTestServer):
 
     def __init__(self, packs, record_path, scenario="good", host="127.0.0.1",
                  port=0, web_port=None, install_pack=None, rc_pack=None,
-                 deployment=DEFAULT_DEPLOYMENT, game_center_file=None):
+                 deployment=DEFAULT_DEPLOYMENT, game_center_file=None,
+                 resource_pack=False, hold_install_pack=False):
         super().__init__(packs, None, host=host, port=port)
         if scenario not in SCENARIOS:
             raise ValueError("unknown scenario %r" % scenario)
@@ -315,6 +350,13 @@ class ProductServer(http_test_server.HttpTestServer):
         self.install_pack = install_pack
         self.rc_pack = rc_pack
         self.game_center_file = game_center_file
+        self.resource_pack = None  # what make_resource_pack made
+        if resource_pack:
+            self.resource_pack = make_resource_pack(packs)
+            self.rc_pack = self.resource_pack["name"]
+        self.install_hold = InstallPackHold(
+            bool(hold_install_pack), self.stopping,
+            by_hand=hold_install_pack == "by-hand")
         _, self.credentials = read_deployment(deployment)
         self._queries = 0
         self._servers = []
@@ -327,18 +369,23 @@ class ProductServer(http_test_server.HttpTestServer):
             self._queries = 0
         return True
 
-    def package_answer(self, base_url):
-        with self._lock:
-            self._queries += 1
-            scenario = self.scenario
-            if scenario == "empty-first":
-                scenario = "empty" if self._queries == 1 else "good"
+    def pack_names(self):
+        """(install pack, resource pack) file names; "" for none."""
         install_pack = self.install_pack
         if install_pack is None:
             install_pack = default_install_pack(self.root)
         rc_pack = self.rc_pack
         if rc_pack is None:
             rc_pack = default_rc_pack(self.root)
+        return install_pack, rc_pack
+
+    def package_answer(self, base_url):
+        with self._lock:
+            self._queries += 1
+            scenario = self.scenario
+            if scenario == "empty-first":
+                scenario = "empty" if self._queries == 1 else "good"
+        install_pack, rc_pack = self.pack_names()
         return package_answer(scenario, base_url, self.root, install_pack,
                               rc_pack)
 
@@ -405,6 +452,9 @@ def main(argv=None):
     parser.add_argument("--rc-pack")
     parser.add_argument("--game-center-json")
     parser.add_argument("--deployment", default=DEFAULT_DEPLOYMENT)
+    parser.add_argument("--resource-pack", action="store_true")
+    parser.add_argument("--hold-install-pack", action="store_true")
+    parser.add_argument("--hold-install-pack-by-hand", action="store_true")
     args = parser.parse_args(argv)
     if args.host != "127.0.0.1" and not args.host.startswith("127."):
         parser.error("the product server listens on loopback addresses only")
@@ -419,7 +469,10 @@ def main(argv=None):
 
     server = ProductServer(packs, record, args.scenario, args.host, args.port,
                            args.web_port, args.install_pack, args.rc_pack,
-                           args.deployment, args.game_center_json)
+                           args.deployment, args.game_center_json,
+                           args.resource_pack,
+                           "by-hand" if args.hold_install_pack_by_hand
+                           else args.hold_install_pack)
     port = server.start()
     if args.port_file:
         with open(args.port_file + ".tmp", "w") as f:

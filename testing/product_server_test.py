@@ -2,17 +2,22 @@
 """Tests of the local product server: signature checks against fixed
 vectors, the package-answer scenarios, refusals and the record file."""
 
+import configparser
+import io
 import json
 import os
 import shutil
 import sys
 import tempfile
+import threading
 import unittest
+import zipfile
 import urllib.error
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import product_server  # noqa: E402
+import resource_pack  # noqa: E402
 
 TOKEN = "5ff20233adc2fa4e9bc123fa37be3013"
 MAC = "00:1A:2B:3C:4D:5E"
@@ -188,6 +193,157 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(200, status)
         self.assertTrue(body.startswith(b'{"error_message": "", "data": ['))
         self.assertEqual(product_server.NESTED_LEVELS, body.count(b"]"))
+
+
+class ResourcePackTest(unittest.TestCase):
+    """The resource pack and the install-pack hold, switched on."""
+
+    INSTALL = bytes(range(256)) * 160  # 40960 bytes
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="qiv-product-rc.")
+        self.packs = os.path.join(self.work, "packs")
+        os.makedirs(self.packs)
+        with open(os.path.join(self.packs, "install.7z"), "wb") as f:
+            f.write(self.INSTALL)
+        self.record = os.path.join(self.work, "record.jsonl")
+        self.servers = []
+
+    def tearDown(self):
+        for server in self.servers:
+            server.stop()
+        shutil.rmtree(self.work)
+
+    def start(self, **switches):
+        server = product_server.ProductServer(self.packs, self.record,
+                                              **switches)
+        self.servers.append(server)
+        self.base = "http://127.0.0.1:%d" % server.start()
+        return server
+
+    get = ServerTest.get
+
+    def answer(self):
+        status, body = self.get("/api/token/file/v1_0/infor?" + SIGNED +
+                                "&version=3.5.1.0")
+        self.assertEqual(200, status)
+        return json.loads(body)
+
+    def get_in_thread(self, path, headers):
+        result = {}
+        thread = threading.Thread(
+            target=lambda: result.update(answer=self.get(path, headers)))
+        thread.start()
+        return thread, result
+
+    def test_off_by_default(self):
+        self.start()
+        answer = self.answer()
+        self.assertNotIn("rcDownloadUrl", answer)
+        self.assertNotIn("rcFileSize", answer)
+        self.assertEqual(["install.7z"], os.listdir(self.packs))
+        # Without the hold every range is served at once.
+        self.assertEqual((206, self.INSTALL[30000:]), self.get(
+            "/files/install.7z", {"Range": "bytes=30000-"}))
+
+    def test_answer_names_the_pack_and_its_preloads_are_served(self):
+        self.start(resource_pack=True)
+        answer = self.answer()
+        self.assertEqual(self.base + "/files/install.7z",
+                         answer["downloadUrl"])
+        self.assertEqual(self.base + "/files/rc_game.zip",
+                         answer["rcDownloadUrl"])
+        self.assertEqual(self.base + "/files/", answer["basePath"])
+        status, pack = self.get("/files/rc_game.zip", {"Range": "bytes=0-"})
+        self.assertEqual(206, status)
+        self.assertEqual(str(len(pack)), answer["rcFileSize"])
+
+        archive = zipfile.ZipFile(io.BytesIO(pack))
+        conf = configparser.ConfigParser()
+        conf.read_string(archive.read("conf.ini").decode("utf-8"))
+        setting = conf["setting"]
+        for key in ("apkfrompath", "shortcutname", "rccpathname", "iconame"):
+            self.assertTrue(setting[key], key)
+        self.assertEqual("2", setting["apkcount"])
+        self.assertNotIn("needmulti", setting)
+        # The icon and the launch target travel in the pack for bin\.
+        self.assertEqual(b"\0\0\1\0\1\0", archive.read(setting["iconame"])[:6])
+        self.assertIn(setting["rccpathname"], archive.namelist())
+
+        names = set()
+        for section in ("apk1", "apk2"):
+            status, body = self.get(
+                "/files/" + conf[section]["url"],
+                {"Range": "bytes=0-"})
+            self.assertEqual(206, status, section)
+            self.assertEqual(int(conf[section]["size"]), len(body), section)
+            names.add(conf[section]["name"])
+        self.assertEqual(2, len(names))
+        bodies = [resource_pack.seeded_bytes(n, s)
+                  for _, n, s in resource_pack.PRELOADS]
+        self.assertNotEqual(bodies[0][:1000], bodies[1][:1000])
+
+    def test_install_pack_ranges_wait_for_the_whole_resource_pack(self):
+        server = self.start(resource_pack=True, hold_install_pack=True)
+        hold = server.install_hold
+        held, result = self.get_in_thread("/files/install.7z",
+                                          {"Range": "bytes=20480-"})
+        self.assertTrue(hold.wait_held(1, 30))
+        # The range probe and part 0 start at 0 and pass.
+        self.assertEqual((206, self.INSTALL), self.get(
+            "/files/install.7z", {"Range": "bytes=0-"}))
+        # A piece of the resource pack is not the whole of it.
+        self.assertEqual(206, self.get("/files/rc_game.zip",
+                                       {"Range": "bytes=0-99"})[0])
+        self.assertFalse(hold.released)
+        self.assertTrue(hold.wait_held(1, 0))
+        self.assertEqual(206, self.get("/files/rc_game.zip",
+                                       {"Range": "bytes=100-"})[0])
+        held.join(30)
+        self.assertFalse(held.is_alive())
+        self.assertTrue(hold.released)
+        self.assertEqual((206, self.INSTALL[20480:]), result["answer"])
+        # The resource pack's requests were recorded before the held one.
+        with open(self.record) as f:
+            targets = [(r["target"], r["range"])
+                       for r in (json.loads(line) for line in f)]
+        self.assertEqual(("/files/install.7z", "bytes=20480-"), targets[-1])
+
+    def test_hold_ends_by_hand(self):
+        server = self.start(resource_pack=True, hold_install_pack="by-hand")
+        held, result = self.get_in_thread("/files/install.7z",
+                                          {"Range": "bytes=1-"})
+        self.assertTrue(server.install_hold.wait_held(1, 30))
+        # The whole resource pack does not end this hold.
+        self.assertEqual(206, self.get("/files/rc_game.zip",
+                                       {"Range": "bytes=0-"})[0])
+        self.assertTrue(server.install_hold.wait_served(30))
+        self.assertTrue(server.install_hold.wait_held(1, 0))
+        self.assertFalse(server.install_hold.released)
+        self.assertEqual(200, self.get("/control/release-install-pack")[0])
+        held.join(30)
+        self.assertEqual((206, self.INSTALL[1:]), result["answer"])
+
+    def test_command_line_switches(self):
+        # The command run beside the server reads the answer, fetches the
+        # resource pack whole, and only then gets a range of the install
+        # pack.
+        script = (
+            "import json, os, urllib.request as u\n"
+            "b = 'http://127.0.0.1:' + os.environ['QIV_PRODUCT_PORT']\n"
+            "a = json.load(u.urlopen(b + '/api/token/file/v1_0/infor?%s'))\n"
+            "u.urlopen(a['rcDownloadUrl']).read()\n"
+            "r = u.Request(a['downloadUrl'], headers={'Range': 'bytes=5-'})\n"
+            "raise SystemExit(0 if u.urlopen(r).status == 206 else 1)\n"
+            % SIGNED)
+        argv = ["--port", "0", "--packs", self.packs, "--record", self.record,
+                "--resource-pack", "--hold-install-pack",
+                "--run", sys.executable, "-c", script]
+        self.assertEqual(0, product_server.main(argv))
+        self.assertTrue(os.path.isfile(os.path.join(self.packs,
+                                                    "rc_game.zip")))
+        self.assertTrue(os.path.isfile(os.path.join(
+            self.packs, "preload", "star_tools.apk")))
 
 
 if __name__ == "__main__":
