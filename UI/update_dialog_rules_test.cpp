@@ -68,10 +68,12 @@ TEST(UpdateDialogRulesTest, BackupCommandLineIsQuotedAndFitsAPath) {
       {L"C:\\Program Files",
        L"\"C:\\Program Files\\qiv\\bin\\Stagehand.exe\""},
       {L"", L""},
-      // 233 + 23 characters of path + 2 quotes = 258: still fits.
-      {long_folder, L"\"" + long_folder + L"\\qiv\\bin\\Stagehand.exe\""},
-      // Three more would need 261: refused rather than cut.
-      {long_folder + L"bbb", L""},
+      // 236 + 22 characters of path + 2 quotes = 260: the most that fits
+      // the 261-character buffer with its terminator.
+      {long_folder + L"bbb",
+       L"\"" + long_folder + L"bbb\\qiv\\bin\\Stagehand.exe\""},
+      // One more would need 261: refused rather than cut.
+      {long_folder + L"bbbb", L""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.expected, BackupToolCommandLine(c.folder)) << c.folder.size();
