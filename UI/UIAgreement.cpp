@@ -21,9 +21,8 @@ bool CUIAgreement::CreateForLanguage(int language_index, HWND owner) {
 }
 
 CUIContents* CUIAgreement::contents() const {
-  return contents_window_ != nullptr && ::IsWindow(contents_window_)
-             ? contents_
-             : nullptr;
+  return contents_window_ != nullptr && ::IsWindow(contents_window_) ? contents_
+                                                                     : nullptr;
 }
 
 void CUIAgreement::DrawBackground(HDC dc) {
@@ -53,8 +52,8 @@ bool CUIAgreement::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam,
       *result = 0;
       return true;
     case WM_LBUTTONDOWN: {
-      const bool handled = uikit::CTransWindow::HandleMessage(
-          message, wparam, lparam, result);
+      const bool handled =
+          uikit::CTransWindow::HandleMessage(message, wparam, lparam, result);
       PostMessageW(hwnd(), WM_CLOSE, 0, 0);
       return handled;
     }

@@ -27,8 +27,7 @@ CUIUpDate::CUIUpDate() = default;
 CUIUpDate::~CUIUpDate() = default;
 
 bool CUIUpDate::Create(HWND owner) {
-  return CreateNamed(UpdateDialogDescription(CGlobal::language_index()),
-                     owner);
+  return CreateNamed(UpdateDialogDescription(CGlobal::language_index()), owner);
 }
 
 bool CUIUpDate::CreateNamed(const wchar_t* name, HWND owner) {
@@ -53,7 +52,8 @@ void CUIUpDate::BindHandlers() {
   BindClick(L"id_link_backup", &CUIUpDate::LaunchBackupTool);
   // The message wraps inside its rectangle on both paint routes (GDI draws
   // one line without DT_WORDBREAK); the English layout centres it.
-  if (auto* tip = dynamic_cast<uikit::CStaticCtl*>(FindControl(L"id_static_tip2")))
+  if (auto* tip =
+          dynamic_cast<uikit::CStaticCtl*>(FindControl(L"id_static_tip2")))
     tip->SetFormat(DT_WORDBREAK | (english_ ? DT_CENTER : 0));
   ApplyModeVisibility();
 }

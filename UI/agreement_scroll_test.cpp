@@ -21,11 +21,8 @@ TEST(AgreementScrollTest, WheelMovesSevenPixelsWithinTheLimit) {
       {236, -120, 240},  // near the end: stops at the limit
       {240, -120, 240},  // at the limit stays
       {100, -1, 107},    // the size of the delta does not matter
-      {100, -960, 107},
-      {100, 1, 93},
-      {100, 32767, 93},
-      {100, -32768, 107},
-      {100, 0, 100},  // no direction: unchanged
+      {100, -960, 107},   {100, 1, 93},  {100, 32767, 93},
+      {100, -32768, 107}, {100, 0, 100},  // no direction: unchanged
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.expected, WheelScrollOffset(c.offset, c.delta, 240))
@@ -78,8 +75,8 @@ TEST(AgreementScrollTest, AutoScrollAfterWheelGoesOnFromTheNewOffset) {
     int offset;
     int expected;
     bool stop;
-  } cases[] = {{7, 8, false}, {239, 240, false}, {240, 240, true},
-               {250, 240, true}};
+  } cases[] = {
+      {7, 8, false}, {239, 240, false}, {240, 240, true}, {250, 240, true}};
   for (const auto& c : cases) {
     const AutoScrollStep step = NextAutoScroll(c.offset, 240);
     EXPECT_EQ(c.expected, step.offset) << c.offset;

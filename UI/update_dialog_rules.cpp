@@ -13,9 +13,9 @@ const wchar_t* const kQuitSet[] = {L"id_btn_close", L"id_static_tip1",
                                    L"id_btn_ok", L"id_btn_cancal", nullptr};
 const wchar_t* const kNoticeSet[] = {L"id_static_tip2", L"id_btn_quit",
                                      nullptr};
-const wchar_t* const kCancelSet[] = {
-    L"id_btn_close", L"id_static_tip3", L"id_static_tip4",
-    L"id_btn_ok",    L"id_btn_cancal",  nullptr};
+const wchar_t* const kCancelSet[] = {L"id_btn_close",   L"id_static_tip3",
+                                     L"id_static_tip4", L"id_btn_ok",
+                                     L"id_btn_cancal",  nullptr};
 const wchar_t* const kOldDataSet[] = {
     L"id_btn_close",   L"id_static_tip2", L"id_btn_backup", L"id_btn_yes",
     L"id_static_tip5", L"id_link_help",   nullptr};
@@ -25,9 +25,9 @@ const wchar_t* const* const kVisibleSets[] = {kQuitSet, kNoticeSet, kCancelSet,
 }  // namespace
 
 const wchar_t* const kUpdateDialogControls[] = {
-    L"id_btn_close",  L"id_static_tip1", L"id_static_tip3", L"id_static_tip4",
-    L"id_btn_ok",     L"id_btn_cancal",  L"id_btn_backup",  L"id_btn_yes",
-    L"id_static_tip5", L"id_link_help",  L"id_static_tip2", L"id_link_backup",
+    L"id_btn_close",   L"id_static_tip1", L"id_static_tip3", L"id_static_tip4",
+    L"id_btn_ok",      L"id_btn_cancal",  L"id_btn_backup",  L"id_btn_yes",
+    L"id_static_tip5", L"id_link_help",   L"id_static_tip2", L"id_link_backup",
     L"id_btn_quit"};
 const size_t kUpdateDialogControlCount =
     sizeof(kUpdateDialogControls) / sizeof(kUpdateDialogControls[0]);

@@ -34,7 +34,8 @@ TEST(UpdateDialogRulesTest, EachModeShowsExactlyItsControls) {
       {-1, {}},
       {4, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.visible, VisibleSet(c.mode)) << c.mode;
+  for (const auto& c : cases)
+    EXPECT_EQ(c.visible, VisibleSet(c.mode)) << c.mode;
 }
 
 TEST(UpdateDialogRulesTest, BackupLinkAndUnknownIdsAreNeverShown) {
@@ -65,8 +66,7 @@ TEST(UpdateDialogRulesTest, BackupCommandLineIsQuotedAndFitsAPath) {
   } cases[] = {
       {L"C:\\Users\\Ann Lee\\AppData\\Roaming",
        L"\"C:\\Users\\Ann Lee\\AppData\\Roaming\\qiv\\bin\\Stagehand.exe\""},
-      {L"C:\\Program Files",
-       L"\"C:\\Program Files\\qiv\\bin\\Stagehand.exe\""},
+      {L"C:\\Program Files", L"\"C:\\Program Files\\qiv\\bin\\Stagehand.exe\""},
       {L"", L""},
       // 236 + 22 characters of path + 2 quotes = 260: the most that fits
       // the 261-character buffer with its terminator.

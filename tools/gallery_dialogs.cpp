@@ -9,8 +9,8 @@
 #include "UI/UICannotDown.h"
 #include "UI/UIContents.h"
 #include "app/worker_threads.h"
-#include "base/exit_callbacks.h"
 #include "base/bind.h"
+#include "base/exit_callbacks.h"
 #include "base/message_loop.h"
 #include "settings/default_folders.h"
 #include "settings/global.h"
@@ -119,6 +119,7 @@ ui::DialogMode ModeOf(const std::wstring& kind) {
 // inside it, as it does in the installer.
 void OpenDialog(DialogRun* run) {
   int result = 0;
+  Print("opening " + Utf8(run->kind));
   if (run->kind == L"agreement") {
     Reporting<ui::CUIAgreement> agreement;
     if (!agreement.Create(nullptr)) {
