@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include "UI/UIAgreement.h"
+#include "UI/main_window_rules.h"
 #include "UI/update_dialog.h"
 #include "installer/fat32_check.h"
 #include "installer/install_path_rule.h"
@@ -201,20 +202,21 @@ bool CWebGameWindowEx::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam,
 }
 
 bool CWebGameWindowEx::OnSysCommand(WPARAM command) {
-  switch (command & 0xFFF0) {
-    case SC_MAXIMIZE:
+  switch (ui::DecideSysCommand(command)) {
+    case ui::SysCommandAction::kSwallow:
       return true;
-    case SC_RESTORE:
+    case ui::SysCommandAction::kRepaintThenDefault:
       Invalidate(true);
       return false;
-    case SC_CLOSE: {
+    case ui::SysCommandAction::kCloseRequest: {
       bool swallow = false;
       OnCloseRequest(installer::CloseSource::kSystemClose, &swallow);
       return swallow;
     }
-    default:
+    case ui::SysCommandAction::kDefault:
       return false;
   }
+  return false;
 }
 
 bool CWebGameWindowEx::OnClose() {

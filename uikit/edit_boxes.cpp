@@ -14,8 +14,8 @@ RECT PopupScreenRect(POINT owner_origin, const RECT& text_box) {
 }
 
 RECT EditInnerBox(const RECT& control, int icon_width) {
-  return RECT{control.left + 5 + icon_width, control.top + 5,
-              control.right - 5, control.bottom - 1};
+  return RECT{control.left + 5 + icon_width, control.top + 5, control.right - 5,
+              control.bottom - 1};
 }
 
 RECT SimEditInnerBox(const RECT& control, int icon_width) {

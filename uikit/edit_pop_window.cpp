@@ -14,8 +14,7 @@ constexpr DWORD kPopupStyle = 0x90000000;
 
 }  // namespace
 
-bool CMyEditEx::PreHandle(UINT message, WPARAM wparam, LPARAM,
-                          LRESULT*) {
+bool CMyEditEx::PreHandle(UINT message, WPARAM wparam, LPARAM, LRESULT*) {
   EditPopWindow::Delegate* delegate = popup_->delegate_;
   if (delegate == nullptr) return false;
   switch (message) {
@@ -35,9 +34,7 @@ bool CMyEditEx::PreHandle(UINT message, WPARAM wparam, LPARAM,
 }
 
 EditPopWindow::EditPopWindow(Delegate* delegate)
-    : delegate_(delegate),
-      edit_(this),
-      brush_(CreateSolidBrush(kBackColour)) {}
+    : delegate_(delegate), edit_(this), brush_(CreateSolidBrush(kBackColour)) {}
 
 EditPopWindow::~EditPopWindow() {
   if (brush_ != nullptr) DeleteObject(brush_);

@@ -72,8 +72,8 @@ void CLayeredEditCtl::OnMouseDown(UINT, int, int) {
   if (popup_ != nullptr || owner_ == nullptr) return;
   RECT owner_rect;
   if (!GetWindowRect(owner_, &owner_rect)) return;
-  const RECT screen = PopupScreenRect(
-      POINT{owner_rect.left, owner_rect.top}, text_box_);
+  const RECT screen =
+      PopupScreenRect(POINT{owner_rect.left, owner_rect.top}, text_box_);
   // A popup that cannot be made leaves the field closed, without a word.
   popup_ = EditPopWindow::Open(this, owner_, screen, title_, text_limit_);
 }
