@@ -17,6 +17,7 @@
 #include "server/product_data.h"
 #include "settings/global.h"
 #include "simlog/log.h"
+#include "uikit/button_ctl.h"
 #include "uikit/check_box_ctl.h"
 #include "uikit/gdi_resource.h"
 #include "uikit/progress_ctl.h"
@@ -66,10 +67,13 @@ void CWebGameWindowEx::ShowControl(const wchar_t* id, bool show) {
 }
 
 void CWebGameWindowEx::EnableControl(const wchar_t* id, bool enable) {
-  if (uikit::CBaseElementCtl* control = FindControl(id)) {
-    control->SetActive(enable);
-    control->Invalidate(true);
-  }
+  uikit::CBaseElementCtl* control = FindControl(id);
+  if (control == nullptr) return;
+  // Inactive controls take no input; a button also shows its disabled cell.
+  control->SetActive(enable);
+  if (auto* button = dynamic_cast<uikit::CButtonCtl*>(control))
+    button->EnableButton(enable);
+  control->Invalidate(true);
 }
 
 void CWebGameWindowEx::SetControlTitle(const wchar_t* id,
@@ -110,7 +114,9 @@ void CWebGameWindowEx::SetProgress(float value) {
 void CWebGameWindowEx::ShowPage(const wchar_t* id) {
   ShowControl(id, true);
   QIV_DLOG("page shown: %s", util::WideToAnsi(id).c_str());
-  Invalidate(true);
+  // Painted now rather than posted: a page change must reach the screen
+  // even when the closing edit popup's own repaints come in between.
+  if (IsWindow() && !animating()) LayeredPaint(100);
 }
 
 void CWebGameWindowEx::ResizeWindow(int width, int height) {
