@@ -47,7 +47,13 @@ VISIBLE = {
 NOTICE_DEAD_SPOTS = [(355, 27), (160, 155), (240, 160), (110, 165), (20, 215)]
 LONG_MESSAGE = ("The installation cannot go on because the download server "
                 "answered with a package that does not match its size.")
-LONG_MESSAGE_ZH = "安装无法继续：下载服务器返回的安装包与其声明的大小不一致，请稍后重试或联系客服。"
+LONG_MESSAGE_ZH = "安装无法继续：下载服务器返回的安装包与其声明的大小不一致。"
+
+
+def escaped(text):
+    """Text for --message that survives wine's decoding of the command line
+    whatever the host's locales: every non-ASCII character as \\uXXXX."""
+    return "".join(c if ord(c) < 128 else "\\u%04x" % ord(c) for c in text)
 
 
 class Dialog:
@@ -207,7 +213,7 @@ def case_modes(args, env, lang):
 
     # Notice: a long message wraps; clicks on hidden controls do nothing.
     dialog = open_mode(args, env, "notice", lang,
-                       LONG_MESSAGE_ZH if lang == "zh" else LONG_MESSAGE)
+                       escaped(LONG_MESSAGE_ZH) if lang == "zh" else LONG_MESSAGE)
     try:
         shot = shot_of(dialog, args.out, "dialog_notice_%s.png" % lang)
         check_wraps(shot, dialog.visible["id_static_tip2"], lang)
