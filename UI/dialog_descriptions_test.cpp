@@ -4,8 +4,8 @@
 // product's, and the agreement text has its structure.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <tinyxml.h>
+#include <string>
 
 #include "UI/update_dialog_rules.h"
 #include "server/product_data.h"
@@ -31,8 +31,7 @@ const TiXmlElement* FindById(const TiXmlElement* root, const char* id,
 
 std::string Narrow(const wchar_t* text) {
   std::string out;
-  for (const wchar_t* p = text; *p != L'\0'; ++p)
-    out += static_cast<char>(*p);
+  for (const wchar_t* p = text; *p != L'\0'; ++p) out += static_cast<char>(*p);
   return out;
 }
 
@@ -61,7 +60,8 @@ TEST(DialogDescriptionsTest, UpdateDialogHasEveryControlOnceInBothLanguages) {
       EXPECT_NE(nullptr, FindById(root, id.c_str(), &count)) << id;
       EXPECT_EQ(1, count) << id;
     }
-    for (const char* id : {"id_static_tip4", "id_static_tip5", "id_link_help"}) {
+    for (const char* id :
+         {"id_static_tip4", "id_static_tip5", "id_link_help"}) {
       int count = 0;
       const TiXmlElement* e = FindById(root, id, &count);
       ASSERT_NE(nullptr, e) << id;
