@@ -23,6 +23,29 @@ function(qiv_generate_deployment_header ini header)
     endif()
   endforeach()
 
+  # Product data: addresses under the reserved ".invalid" domain, text that a
+  # window description can carry in an attribute unchanged.
+  set(product_keys support_email help_url service_phone service_chat_url)
+  set(product_checks
+    "^[A-Za-z0-9._+-]+@([A-Za-z0-9-]+\\.)*invalid$"
+    "^https?://([A-Za-z0-9-]+\\.)*invalid(:[0-9]+)?(/[^ \"<>&]*)?$"
+    "^[0-9+][0-9 -]*$"
+    "^https?://([A-Za-z0-9-]+\\.)*invalid(:[0-9]+)?(/[^ \"<>&]*)?$")
+  set(product_names SupportEmail HelpUrl ServicePhone ServiceChatUrl)
+  set(product_lines "")
+  foreach(i RANGE 3)
+    list(GET product_keys ${i} key)
+    list(GET product_checks ${i} check)
+    list(GET product_names ${i} name)
+    if(NOT DEFINED value_${key} OR NOT value_${key} MATCHES "${check}")
+      message(FATAL_ERROR "${ini}: ${key} missing or not of the form ${check}")
+    endif()
+    string(APPEND product_lines "constexpr char kDeploy${name}[] = \"${value_${key}}\";\n")
+    # The window descriptions take the same values (resources/ui).
+    string(TOUPPER "QIV_DEPLOY_${key}" cache_name)
+    set(${cache_name} "${value_${key}}" CACHE INTERNAL "from ${ini}")
+  endforeach()
+
   # Credential pairs: the default pair in lower-case hex, the pairs of the
   # language indices 1 to 5 in upper-case hex, as the server issues them.
   set(pairs "")
@@ -58,6 +81,7 @@ function(qiv_generate_deployment_header ini header)
   string(APPEND content "constexpr char kDeployWebHost[] = \"${value_web_host}\";\n")
   string(APPEND content "constexpr char kDeployTestApiHost[] = \"${value_test_api_host}\";\n")
   string(APPEND content "constexpr char kDeployTestWebHost[] = \"${value_test_web_host}\";\n")
+  string(APPEND content "${product_lines}")
   string(APPEND content "${pairs}")
   file(CONFIGURE OUTPUT ${header} CONTENT "${content}" @ONLY)
 endfunction()

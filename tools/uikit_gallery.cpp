@@ -20,7 +20,14 @@
 //                                  destroyed a window (a closed edit popup)
 //   edit <id> <text>               after "destroyed later", the title of
 //                                  every layered edit
-// It ends on WM_CLOSE or after N seconds. --bpp replaces the display's
+// It ends on WM_CLOSE or after N seconds.
+//
+//   uikit_gallery.exe --dialog quit|notice|cancel|olddata|agreement
+//                     [--message TEXT]
+//
+// opens one of the installer's dialogs instead, from its own descriptions
+// (no description file), and prints "result N" when it returns; see
+// gallery_dialogs.h for its lines. --bpp replaces the display's
 // colour depth, so that the 16-bit path (painting on WM_PAINT, no
 // animation) can be looked at on any display. --progress sets every progress
 // bar of the description to the fraction F (0 to 1). --dialog-host builds the
@@ -37,6 +44,7 @@
 #include <string>
 
 #include "base/message_loop.h"
+#include "tools/gallery_dialogs.h"
 #include "tools/uikit_gallery_controls.h"
 #include "uikit/destroy_later.h"
 #include "uikit/display_depth.h"
@@ -253,7 +261,9 @@ class GalleryWindow : public uikit::CTransWindowEx {
 int Usage() {
   std::fputs(
       "usage: uikit_gallery DESCRIPTION.xml [--seconds N] [--bpp 16|32] "
-      "[--progress F] [--dialog-host]\n",
+      "[--progress F] [--dialog-host]\n"
+      "       uikit_gallery --dialog quit|notice|cancel|olddata|agreement "
+      "[--message TEXT]\n",
       stderr);
   return 2;
 }
@@ -265,6 +275,9 @@ int wmain(int argc, wchar_t** argv) {
   int seconds = 0;
   float progress = -1.0f;
   bool dialog_host = false;
+  std::wstring dialog;
+  bool has_message = false;
+  std::wstring message;
   for (int i = 1; i < argc; ++i) {
     const std::wstring arg = argv[i];
     if (arg == L"--seconds" && i + 1 < argc) {
@@ -275,13 +288,19 @@ int wmain(int argc, wchar_t** argv) {
       progress = static_cast<float>(_wtof(argv[++i]));
     } else if (arg == L"--dialog-host") {
       dialog_host = true;
+    } else if (arg == L"--dialog" && i + 1 < argc) {
+      dialog = argv[++i];
+      if (!gallery::IsDialogKind(dialog)) return Usage();
+    } else if (arg == L"--message" && i + 1 < argc) {
+      has_message = true;
+      message = argv[++i];
     } else if (!arg.empty() && arg[0] != L'-' && description.empty()) {
       description = arg;
     } else {
       return Usage();
     }
   }
-  if (description.empty()) return Usage();
+  if (description.empty() && dialog.empty()) return Usage();
   if (g_forced_bits != 0) uikit::SetDisplayDepthSource(&ForcedBits);
 
   uikit::ScopedGdiplus gdiplus;
@@ -291,6 +310,11 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (dialog_host) {
     const int code = gallery::RunDialogHost(description, seconds, &PrintLine);
+    uikit::GetGDIResource()->Release();
+    return code;
+  }
+  if (!dialog.empty()) {
+    const int code = gallery::RunDialog(dialog, has_message, message);
     uikit::GetGDIResource()->Release();
     return code;
   }
