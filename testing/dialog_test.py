@@ -401,12 +401,11 @@ def case_agreement(args, env, lang):
         name = "dialog_agreement_%s.png" % lang
         # The first tick moves the text 0.7 s after creation (0.6 s start
         # delay, then 0.1 s per pixel); creation follows "opening" at once.
-        # That the first look saw the text unmoved shows the total rise
-        # below (240 pixels from here).
         # The text window paints on its own, just after the frame; a look
         # may catch that paint half done, so a change that is not a shift
         # upwards only replaces the first look.
         first = wait_change(grab, box, [0] * (box[3] - box[1]), "the text appeared")
+        first_at = time.time() - dialog.opening_at
         while True:
             now = grab.rows(box)
             if now != first:
@@ -414,6 +413,7 @@ def case_agreement(args, env, lang):
                 if up is not None and up > 0:
                     break
                 first = now
+                first_at = time.time() - dialog.opening_at
             check(time.time() - dialog.opening_at < 10, "the text did not move within 10 s")
             time.sleep(0.02)
         moved = time.time() - dialog.opening_at
@@ -431,8 +431,14 @@ def case_agreement(args, env, lang):
                 break
             check(time.time() < deadline, "the text still moves after 60 s")
             last = now
+        # From offset 0 to the limit of 240. A first look that came after
+        # the first tick (0.7 s; a busy machine) may have missed the pixels
+        # risen by then: one per 0.1 s.
         total = shift_between(first, now, 260)
-        check(total == 240, "the text rose %r pixels in all, want 240" % total)
+        missed = 0 if first_at < 0.7 else int((first_at - 0.6) / 0.1) + 1
+        check(total is not None and 240 - missed <= total <= 240,
+              "the text rose %r pixels in all, want 240 (first look at %.2f s)"
+              % (total, first_at))
         screenshot(w, os.path.join(args.out, "dialog_agreement_end_%s.png" % lang))
         # One wheel step each way: 7 pixels. The frame has the focus, so the
         # wheel reaches it wherever the pointer is over the dialog.
