@@ -51,6 +51,7 @@ packs folder), the resource pack --rc-pack (default: rc*.zip, if any).
 Command line:
   product_server.py --host 127.0.0.1 --port 9090 --packs DIR --scenario NAME
                     --record FILE [--web-port 8888] [--port-file FILE]
+                    [--no-ranges]
                     [--run -- command args...]
 With --port 0 a free port is taken (written to --port-file). With --run the
 server runs the command beside it and ends with the command's exit code; the
@@ -405,6 +406,9 @@ def main(argv=None):
     parser.add_argument("--rc-pack")
     parser.add_argument("--game-center-json")
     parser.add_argument("--deployment", default=DEFAULT_DEPLOYMENT)
+    parser.add_argument("--no-ranges", action="store_true",
+                        help="answer every pack request 200 with the whole "
+                        "file (the installer then downloads one stream)")
     args = parser.parse_args(argv)
     if args.host != "127.0.0.1" and not args.host.startswith("127."):
         parser.error("the product server listens on loopback addresses only")
@@ -420,6 +424,7 @@ def main(argv=None):
     server = ProductServer(packs, record, args.scenario, args.host, args.port,
                            args.web_port, args.install_pack, args.rc_pack,
                            args.deployment, args.game_center_json)
+    server.ignore_ranges = args.no_ranges
     port = server.start()
     if args.port_file:
         with open(args.port_file + ".tmp", "w") as f:
