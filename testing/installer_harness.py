@@ -170,14 +170,15 @@ def template_prefix(build):
 
 
 class Prefix:
-    """A fresh copy of the template prefix at build/wine/e2e-<name>."""
+    """A fresh copy of the template prefix at build/wine/e2e-<name>, on
+    the build's Xvfb display or on `display`."""
 
-    def __init__(self, build, name):
+    def __init__(self, build, name, display=None):
         build = os.path.abspath(build)
         self.build = build
         template = template_prefix(build)
         self.path = os.path.join(build, "wine", "e2e-" + name)
-        self.display = _display(build)
+        self.display = display or _display(build)
         # The X tools of this process act on the same display.
         os.environ["DISPLAY"] = self.display
         self.env = _wine_env(self.path, self.display)
