@@ -42,21 +42,25 @@ def drive(inst, run_dir, skin, server):
             run_dir, "page_%s.png" % name)))
 
     inst.find_window()
-    h.wait_until(lambda: any(h.request_name(r) == "infor"
-                             for r in server.requests), 90,
-                 "the package query")
+    inst.wait(lambda: "id_panel_main" in inst.pages(), 90,
+              "the main page logged as shown")
+    inst.wait(lambda: any(h.request_name(r) == "infor"
+                          for r in server.requests), 90, "the package query")
     page("main", lambda im: h.banner_painted(im, skin) and h.button_colour(
         im, "id_install") == h.INSTALL_NORMAL, "the main page")
-    e2e.open_agreement(inst)
-    pages.append("agreement")
-    say("page %-11s opened through its link, closed by a click; "
-        "screenshot %s" % ("agreement", os.path.join(run_dir,
-                                                     "agreement.png")))
+    try:
+        e2e.open_agreement(inst, timeout=15)
+        pages.append("agreement")
+        say("page %-11s opened through its link, closed by a click; "
+            "screenshot %s" % ("agreement", os.path.join(run_dir,
+                                                         "agreement.png")))
+    except Failure as failure:
+        say("agreement link: %s" % failure)
     inst.click("id_install")
     page("download", lambda im: h.button_colour(im, "id_install") !=
          h.INSTALL_NORMAL, "the download page")
-    h.wait_until(lambda: h.progress_fill(inst.shot("page_installing")) >= 376,
-                 240, "the install step (bar past 0.93)", interval=0.3)
+    inst.wait(lambda: h.progress_fill(inst.shot("page_installing")) >= 376,
+              240, "the install step (bar past 0.93)", interval=0.3)
     pages.append("installing")
     say("page %-11s screenshot %s" % ("installing", os.path.join(
         run_dir, "page_installing.png")))
@@ -156,6 +160,7 @@ def main():
             pages = drive(inst, run_dir, os.path.join(build, "resources",
                                                       "skin"), server)
             say("pages seen: %s" % " -> ".join(pages))
+            say("pages the window logged: %s" % " -> ".join(inst.pages()))
         code = inst.wait_exit(120)
         say("QivInstaller.exe ended with %d" % code)
         prefix.wait_idle(120)

@@ -23,8 +23,9 @@ clicks Start):
 
 Window cases:
   agreement      unticking the agreement disables Install and the custom
-                 link (pixels), ticking enables both; the link opens the
-                 agreement, a click closes it
+                 link (pixels) and they take no clicks; ticking enables both
+  agreement_link the link opens the agreement window, a click closes it,
+                 the main page is unchanged
   window         the banner drags the window; maximise (post_syscommand)
                  changes nothing; the minimise button minimises
 
@@ -54,7 +55,7 @@ INSTALL_CASES = {
     "single_stream": dict(exe_name="QivInstaller.exe", custom=False,
                           no_ranges=True, game=None),
 }
-WINDOW_CASES = ("agreement", "window")
+WINDOW_CASES = ("agreement", "agreement_link", "window")
 
 CUSTOM_BAD_PATH = "C:\\Games\\Q*iv"
 CUSTOM_PATH = "C:\\Games\\My Qiv"
@@ -92,9 +93,11 @@ class Run:
         window-shown step sends it), and returns its screenshot."""
         inst = self.installer
         inst.find_window()
-        h.wait_until(lambda: any(h.request_name(r) == "infor"
-                                 for r in self.server.requests),
-                     90, "the package query")
+        inst.wait(lambda: "id_panel_main" in inst.pages(), 90,
+                  "the main page logged as shown")
+        inst.wait(lambda: any(h.request_name(r) == "infor"
+                              for r in self.server.requests),
+                  90, "the package query")
         inst.hover_away()
         image = inst.wait_shot("page_main", lambda im: h.banner_painted(
             im, self.skin) and h.button_colour(im, "id_install") ==
@@ -325,7 +328,7 @@ def run_install(args, name, exe_name, custom, no_ranges, game):
         run.main_page()
         # The range probe follows the query without waiting for a click.
         wanted = 3 if game else 2
-        h.wait_until(lambda: len(run.server.requests) >= wanted, 60,
+        inst.wait(lambda: len(run.server.requests) >= wanted, 60,
                      "query and probe%s" % (" and game-center query"
                                             if game else ""))
         if custom:
@@ -343,7 +346,7 @@ def run_install(args, name, exe_name, custom, no_ranges, game):
         # meanwhile.
         unix_dir = run.prefix.unix(install_dir)
         vm_record = os.path.join(unix_dir, "qivvm", "QIVVMa_started.txt")
-        h.wait_until(lambda: os.path.exists(vm_record), 180,
+        inst.wait(lambda: os.path.exists(vm_record), 180,
                      "the hypervisor stand-in's start")
         fills = []
 
@@ -351,9 +354,9 @@ def run_install(args, name, exe_name, custom, no_ranges, game):
             fills.append(h.progress_fill(inst.shot("page_installing")))
             past = [f for f in fills if f >= 376]  # 0.93 of 405 pixels
             return len(past) >= 2 and past[-1] > past[0]
-        h.wait_until(bar_moved, 30, "the bar moving on from 0.93 (fills %r)"
+        inst.wait(bar_moved, 30, "the bar moving on from 0.93 (fills %r)"
                      % fills, interval=0.3)
-        h.wait_until(lambda: "installed" in request_names(
+        inst.wait(lambda: "installed" in request_names(
             run.server.requests), 120, "the installed report")
         inst.hover_away()
         inst.wait_shot("page_complete", lambda im: h.cyan_pixels(
@@ -383,6 +386,12 @@ def run_install(args, name, exe_name, custom, no_ranges, game):
         check_server(run.server.requests, before_click, pack_size,
                      no_ranges, game)
 
+        pages = inst.pages()
+        wanted_pages = ["id_panel_main"] + (
+            ["id_panel_userdef"] if custom else []) + [
+            "id_panel_download", "id_panel_complete"]
+        check(pages == wanted_pages, "pages shown %r, expected %r" % (
+            pages, wanted_pages))
         # Start: the emulator stand-in, then the installer ends.
         inst.click("id_btn_usenow")
         code = inst.wait_exit(60)
@@ -436,8 +445,27 @@ def run_agreement(args):
             im, "id_checkbox") and h.button_colour(im, "id_install") ==
             h.INSTALL_NORMAL and h.cyan_pixels(im, "id_userinstall") >=
             enabled_cyan // 2, 15, "Install and the custom link enabled")
-        # The link opens the agreement; a click closes it.
+        check(inst.pages() == ["id_panel_main"], "pages shown: %r"
+              % inst.pages())
+        failed = False
+    finally:
+        run.close(failed)
+
+
+def run_agreement_link(args):
+    run = Run(args, "agreement_link")
+    failed = True
+    try:
+        inst = run.start()
+        before = run.main_page()
         open_agreement(inst)
+        # The main page is as it was.
+        inst.hover_away()
+        inst.wait_shot("after_agreement", lambda im: h.check_mark(
+            im, "id_checkbox") and h.button_colour(im, "id_install") ==
+            h.INSTALL_NORMAL, 15, "the main page after the agreement")
+        check(inst.size() == h.WINDOW_SIZE and h.check_mark(
+            before, "id_checkbox"), "the main page changed")
         failed = False
     finally:
         run.close(failed)
@@ -449,10 +477,10 @@ def agreement_windows(inst):
                 h.window_rect(x))]
 
 
-def open_agreement(inst):
+def open_agreement(inst, timeout=30):
     inst.click("id_openurl")
-    frames = h.wait_until(lambda: agreement_windows(inst), 30,
-                          "the agreement window")
+    frames = inst.wait(lambda: agreement_windows(inst), timeout,
+                       "the agreement window")
     rect = h.window_rect(frames[0])
     path = os.path.join(inst.work, "agreement.png")
     h.wait_until(lambda: h.screenshot(rect, path).bright_pixels(
@@ -512,6 +540,8 @@ def main():
             run_install(args, args.case, **INSTALL_CASES[args.case])
         elif args.case == "agreement":
             run_agreement(args)
+        elif args.case == "agreement_link":
+            run_agreement_link(args)
         else:
             run_window(args)
     except Failure as failure:

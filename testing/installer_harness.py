@@ -481,10 +481,27 @@ class Installer:
         state = {}
 
         def ok():
+            self.check_running()
             state["image"] = self.shot(name)
             return condition(state["image"])
         wait_until(ok, timeout, what or name, interval=0.2)
         return state["image"]
+
+    def wait(self, condition, timeout, what, interval=0.2):
+        """wait_until that fails at once when the installer has ended or
+        shown a notice."""
+        def ok():
+            self.check_running()
+            return condition()
+        return wait_until(ok, timeout, what, interval)
+
+    def check_running(self):
+        notices = self.notices()
+        if notices:
+            raise Failure("the installer showed a notice: %r" % notices)
+        if self.process.poll() is not None:
+            raise Failure("the installer ended with %d; log: %s" % (
+                self.process.returncode, self.log_tail()))
 
     def click(self, control):
         self.refresh_rect()
@@ -504,6 +521,17 @@ class Installer:
             with open(path, "rb") as f:
                 lines += f.read().decode("cp1252", "replace").splitlines()
         return lines
+
+    def pages(self):
+        """The pages the window logged as shown, in order ("id_panel_main",
+        ...)."""
+        return [line.split("page shown: ", 1)[1].split()[0]
+                for line in self.log_lines() if "page shown: " in line]
+
+    def notices(self):
+        """Texts of the notice dialogs the installer logged as shown."""
+        return [line.split("notice shown: ", 1)[1].split("\t")[0]
+                for line in self.log_lines() if "notice shown: " in line]
 
     def log_has(self, text):
         return any(text in line for line in self.log_lines())
