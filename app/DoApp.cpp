@@ -1,15 +1,35 @@
 // Entry point of the installer.
 #include <windows.h>
 
+#include "UI/UIMainWindowEx.h"
 #include "app/application.h"
 #include "app/single_instance.h"
 
 namespace {
 
-// The installer's main window. The skinned main window that the product shows
-// is not part of this build yet; without it there is no window to make, and
-// the process shuts down normally with result 1.
-app::MainWindow* CreateProductMainWindow() { return nullptr; }
+// The spine's view of the installer's main window: it forwards to the
+// window object, on which it keeps one counted reference. UI thread only.
+class ProductMainWindow : public app::MainWindow {
+ public:
+  ProductMainWindow() : window_(new CWebGameWindowEx) {}
+
+  bool CreateFromDescription(const wchar_t* name) override {
+    return window_->CreateFromDescription(name);
+  }
+  void SetDisplayIs32Bit(bool is_32_bit) override {
+    window_->SetDisplayIs32Bit(is_32_bit);
+  }
+  void ShowAnimated() override { window_->ShowAnimated(); }
+  void Invalidate(bool repaint) override { window_->Invalidate(repaint); }
+  HWND hwnd() const override { return window_->hwnd(); }
+
+ private:
+  ~ProductMainWindow() override = default;
+
+  base::scoped_refptr<CWebGameWindowEx> window_;
+};
+
+app::MainWindow* CreateProductMainWindow() { return new ProductMainWindow; }
 
 }  // namespace
 

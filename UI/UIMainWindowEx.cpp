@@ -1,0 +1,331 @@
+// The window share of CWebGameWindowEx: construction, the handlers and
+// initial states of the controls, the pages, the banner, the messages the
+// window answers first, and the folder dialog.
+#include "UI/UIMainWindowEx.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include "UI/update_dialog.h"
+#include "installer/fat32_check.h"
+#include "installer/install_path_rule.h"
+#include "installer/system_access.h"
+#include "installer/util/file_version.h"
+#include "installer/util/string_conv.h"
+#include "settings/global.h"
+#include "simlog/log.h"
+#include "uikit/check_box_ctl.h"
+#include "uikit/gdi_resource.h"
+#include "uikit/progress_ctl.h"
+
+#ifndef QIV_SERVICE_CHAT_URL
+#define QIV_SERVICE_CHAT_URL "http://service.qiv.invalid/chat"
+#endif
+
+namespace {
+
+constexpr int kWindowWidth = 492;
+constexpr int kWindowHeight = 402;
+constexpr int kCustomPageHeight = 472;
+
+// The banner's rectangle and the logo's place in the window.
+constexpr RECT kBannerRect = {6, 6, 486, 246};
+constexpr POINT kLogoAt = {16, 14};
+
+}  // namespace
+
+CWebGameWindowEx::CWebGameWindowEx()
+    : taskbarButtonCreated_(RegisterWindowMessageW(L"TaskbarButtonCreated")),
+      messageLanguage_(CGlobal::chinese() == 1 ? installer::kLanguageChinese
+                                               : installer::kLanguageEnglish),
+      installDir_(CGlobal::startup().default_root),
+      installPackPath_(CGlobal::startup().local_appdata),
+      version_(util::WideToAnsi(util::GetOwnFileVersion())),
+      query_(this, &CGlobal::server_urls(), version_, &g_package),
+      reports_(&CGlobal::server_urls(), version_),
+      probe_(std::string(), this),
+      fetchFile_(std::string(), std::wstring(), this),
+      rcPack_(std::string(), std::wstring(), 0, 0, this),
+      multiPart_(new net::MultiPartDownload(this)) {}
+
+CWebGameWindowEx::~CWebGameWindowEx() = default;
+
+void CWebGameWindowEx::SetDisplayIs32Bit(bool is_32_bit) {
+  displayIs32Bit_ = is_32_bit;
+  set_animating(is_32_bit);
+}
+
+std::wstring CWebGameWindowEx::Message(installer::MessageId id) const {
+  return installer::MessageText(id, messageLanguage_);
+}
+
+// --- controls ----------------------------------------------------------------
+
+void CWebGameWindowEx::ShowControl(const wchar_t* id, bool show) {
+  if (uikit::CBaseElementCtl* control = FindControl(id))
+    control->SetVisible(show);
+}
+
+void CWebGameWindowEx::EnableControl(const wchar_t* id, bool enable) {
+  if (uikit::CBaseElementCtl* control = FindControl(id)) {
+    control->SetActive(enable);
+    control->Invalidate(true);
+  }
+}
+
+void CWebGameWindowEx::SetControlTitle(const wchar_t* id,
+                                       const std::wstring& text) {
+  if (uikit::CBaseElementCtl* control = FindControl(id))
+    control->SetTitle(text);
+}
+
+void CWebGameWindowEx::RepaintControl(const wchar_t* id) {
+  if (uikit::CBaseElementCtl* control = FindControl(id))
+    control->Invalidate(true);
+}
+
+bool CWebGameWindowEx::IsChecked(const wchar_t* id) const {
+  auto* box = dynamic_cast<uikit::CCheckBoxCtl*>(FindControl(id));
+  return box != nullptr && box->GetCheck();
+}
+
+std::wstring CWebGameWindowEx::EditText(const wchar_t* id) const {
+  const uikit::CBaseElementCtl* control = FindControl(id);
+  return control ? control->GetTitle() : std::wstring();
+}
+
+void CWebGameWindowEx::SetEditText(const wchar_t* id,
+                                   const std::wstring& text) {
+  if (uikit::CBaseElementCtl* control = FindControl(id)) {
+    control->SetTitle(text);
+    control->Invalidate(true);
+  }
+}
+
+void CWebGameWindowEx::SetProgress(float value) {
+  if (auto* bar = dynamic_cast<uikit::CProgressCtl*>(
+          FindControl(L"id_progress_download")))
+    bar->SetProgress(value);
+}
+
+void CWebGameWindowEx::ShowPage(const wchar_t* id) {
+  ShowControl(id, true);
+  QIV_DLOG("page shown: %s", util::WideToAnsi(id).c_str());
+  Invalidate(true);
+}
+
+void CWebGameWindowEx::ResizeWindow(int width, int height) {
+  if (!IsWindow()) return;
+  // The layered surface is made at each paint from the window's size, so
+  // resizing the window resizes the surface too.
+  SetWindowPos(hwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+  Invalidate(true);
+}
+
+// --- creation ------------------------------------------------------------------
+
+void CWebGameWindowEx::BindHandlers() {
+  struct Click {
+    const wchar_t* id;
+    int (CWebGameWindowEx::*handler)();
+  } const clicks[] = {
+      {L"id_close", &CWebGameWindowEx::OnCloseClick},
+      {L"id_install", &CWebGameWindowEx::OnInstallClick},
+      {L"id_openurl", &CWebGameWindowEx::OnAgreementLinkClick},
+      {L"id_userinstall", &CWebGameWindowEx::ShowCustomPage},
+      {L"id_btn_min", &CWebGameWindowEx::OnMinimiseClick},
+      {L"id_btn_backmain", &CWebGameWindowEx::ShowMainPage},
+      {L"id_btn_installdir", &CWebGameWindowEx::SelectInstallFolder},
+      {L"id_btn_installnow", &CWebGameWindowEx::OnInstallNowClick},
+      {L"id_btn_usenow", &CWebGameWindowEx::LaunchEmulator},
+      {L"id_link_qq", &CWebGameWindowEx::OnServiceLinkClick},
+  };
+  for (const Click& click : clicks) {
+    if (uikit::CBaseElementCtl* control = FindControl(click.id))
+      control->SetClickHandler(this, click.handler);
+  }
+  if (uikit::CBaseElementCtl* box = FindControl(L"id_checkbox"))
+    box->SetChangeHandler(this, &CWebGameWindowEx::OnAgreementCheck);
+
+  struct Check {
+    const wchar_t* id;
+    bool checked;
+  } const checks[] = {
+      {L"id_checkbox", true},
+      {L"id_checkbox_shortcut", true},
+      {L"id_checkbox_easymenu", true},
+      {L"id_checkbox_autorun", false},
+  };
+  for (const Check& check : checks) {
+    if (auto* box = dynamic_cast<uikit::CCheckBoxCtl*>(FindControl(check.id)))
+      box->SetCheck(check.checked);
+  }
+
+  for (const wchar_t* hidden :
+       {L"id_panel_userdef", L"id_panel_download", L"id_panel_complete",
+        L"id_static_tryshutdown"})
+    ShowControl(hidden, false);
+
+  if (uikit::CBaseElementCtl* edit = FindControl(L"id_edit_installpath"))
+    edit->SetTitle(installDir_);
+}
+
+void CWebGameWindowEx::DrawBackground(HDC dc) {
+  uikit::CTransWindowEx::DrawBackground(dc);
+  uikit::CGDIResource* gdi = uikit::GetGDIResource();
+  if (HBITMAP banner = gdi->LoadSkinImage(L"APP")) {
+    gdi->DrawImage(dc, banner, kBannerRect.left, kBannerRect.top,
+                   kBannerRect.right - kBannerRect.left,
+                   kBannerRect.bottom - kBannerRect.top, uikit::kModeAlpha,
+                   255);
+  }
+  if (HBITMAP logo = gdi->LoadSkinImage(L"APPLOGO")) {
+    const SIZE size = uikit::CGDIResource::BitmapSize(logo);
+    gdi->DrawImage(dc, logo, kLogoAt.x, kLogoAt.y, size.cx, size.cy,
+                   uikit::kModeAlpha, 255);
+  }
+}
+
+// --- messages --------------------------------------------------------------------
+
+bool CWebGameWindowEx::HandleMessage(UINT message, WPARAM wparam,
+                                     LPARAM lparam, LRESULT* result) {
+  if (message == taskbarButtonCreated_ && taskbarButtonCreated_ != 0) {
+    *result = 0;
+    return true;
+  }
+  if (message == WM_SYSCOMMAND && OnSysCommand(wparam)) {
+    *result = 0;
+    return true;
+  }
+  return uikit::CTransWindowEx::HandleMessage(message, wparam, lparam, result);
+}
+
+bool CWebGameWindowEx::OnSysCommand(WPARAM command) {
+  switch (command & 0xFFF0) {
+    case SC_MAXIMIZE:
+      return true;
+    case SC_RESTORE:
+      Invalidate(true);
+      return false;
+    case SC_CLOSE: {
+      bool swallow = false;
+      OnCloseRequest(installer::CloseSource::kSystemClose, &swallow);
+      return swallow;
+    }
+    default:
+      return false;
+  }
+}
+
+bool CWebGameWindowEx::OnClose() {
+  DestroyControls();
+  if (IsWindow()) DestroyWindow();
+  PostQuitMessage(0);
+  return true;
+}
+
+void CWebGameWindowEx::OnShown() { OnWindowShown(); }
+
+void CWebGameWindowEx::OnBeforeShake() {
+  ShowControl(L"id_static_tryshutdown", true);
+  Invalidate(true);
+}
+
+void CWebGameWindowEx::OnAfterShake() {
+  ShowControl(L"id_static_tryshutdown", false);
+  Invalidate(true);
+}
+
+void CWebGameWindowEx::OnCheckPath(WPARAM) { UpdatePathError(); }
+
+// --- handlers ----------------------------------------------------------------------
+
+int CWebGameWindowEx::OnCloseClick() {
+  bool swallow = false;
+  OnCloseRequest(installer::CloseSource::kCloseButton, &swallow);
+  return 0;
+}
+
+int CWebGameWindowEx::OnMinimiseClick() {
+  PostMessageW(hwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  return 0;
+}
+
+bool CWebGameWindowEx::EndIfColorDepthBad() {
+  if (!colorDepthBad_) return false;
+  FailWith(installer::MsgTrueColor, "32True Color");
+  return true;
+}
+
+int CWebGameWindowEx::OnAgreementCheck() {
+  if (EndIfColorDepthBad()) return 0;
+  const bool accepted = IsChecked(L"id_checkbox");
+  EnableControl(L"id_install", accepted);
+  if (previousInstallPath_.empty()) EnableControl(L"id_userinstall", accepted);
+  return 0;
+}
+
+int CWebGameWindowEx::OnAgreementLinkClick() {
+  // The agreement dialog joins with the agreement windows; until then the
+  // link does nothing.
+  QIV_DLOG("agreement requested");
+  return 0;
+}
+
+int CWebGameWindowEx::ShowCustomPage() {
+  if (EndIfColorDepthBad()) return 0;
+  ShowControl(L"id_panel_main", false);
+  ResizeWindow(kWindowWidth, kCustomPageHeight);
+  ShowControl(L"id_panel_userdef", true);
+  if (installer::IsInstallPathValid(EditText(L"id_edit_installpath")))
+    ShowControl(L"id_static_patherror", false);
+  ShowPage(L"id_panel_userdef");
+  return 0;
+}
+
+int CWebGameWindowEx::ShowMainPage() {
+  ShowControl(L"id_panel_userdef", false);
+  ShowPage(L"id_panel_main");
+  ResizeWindow(kWindowWidth, kWindowHeight);
+  return 0;
+}
+
+int CWebGameWindowEx::UpdatePathError() {
+  const uikit::CBaseElementCtl* panel = FindControl(L"id_panel_userdef");
+  if (panel == nullptr || !panel->IsVisible()) return 0;
+  const bool error =
+      !installer::IsInstallPathValid(EditText(L"id_edit_installpath"));
+  ShowControl(L"id_static_patherror", error);
+  EnableControl(L"id_btn_installnow", !error);
+  Invalidate(true);
+  return 0;
+}
+
+int CWebGameWindowEx::SelectInstallFolder() {
+  BROWSEINFOW info = {};
+  info.hwndOwner = hwnd();
+  info.lpszTitle = L"请选择文件夹";
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  LPITEMIDLIST list = SHBrowseForFolderW(&info);
+  if (list == nullptr) return 0;
+  wchar_t path[MAX_PATH] = {};
+  const BOOL got = SHGetPathFromIDListW(list, path);
+  CoTaskMemFree(list);
+  if (!got) return 0;
+  SetEditText(L"id_edit_installpath", path);
+  if (installer::CheckFat32(installer::RealSystemAccess(), path)) {
+    errorMessage_ = Message(installer::MsgFat32);
+    ui::RunUpDateDialog(hwnd(), ui::ModeNotice, errorMessage_);
+  }
+  ShowControl(L"id_static_patherror", false);
+  EnableControl(L"id_btn_installnow", true);
+  Invalidate(true);
+  return 0;
+}
+
+int CWebGameWindowEx::OnServiceLinkClick() {
+  ShellExecuteW(hwnd(), L"open", util::AnsiToWide(QIV_SERVICE_CHAT_URL).c_str(),
+                nullptr, nullptr, SW_SHOW);
+  return 0;
+}

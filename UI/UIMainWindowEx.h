@@ -1,0 +1,240 @@
+// CWebGameWindowEx: the installer's main window and its controller.
+//
+// The window is a skinned main host (uikit::CTransWindowEx) built from
+// "UIMAINWINDOW" (Chinese) or "ENGUIMAINWINDOW": a banner that drags the
+// window and four pages in turn below it (main, custom, download,
+// complete). The controller inside it carries one installation from the
+// window's first showing to the launch of the emulator: system checks,
+// package query, range probe, the install pack in four ranged parts or one
+// stream, extraction on "file_thread", the hypervisor package, the install
+// steps and the complete page.
+//
+// Code, one share per file:
+//   UIMainWindowEx.cpp            the window: handlers, pages, drawing,
+//                                 messages, the folder dialog
+//   main_window_install.cpp       the install sequence and every close path
+//   main_window_download.cpp      the download orchestration
+//
+// Every page change writes the debug log line "page shown: <panel id>"; the
+// notices write the lines of update_dialog.h.
+//
+// Threads: made, used and released on the UI thread. Tasks posted to
+// "file_thread" hold a counted reference and post their result back; the
+// window object is therefore destroyed on the UI thread when the last task
+// that names it is gone. Members are touched on the UI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "base/ref_counted.h"
+#include "installer/download_rules.h"
+#include "installer/install_sequence_rules.h"
+#include "installer/messages.h"
+#include "net/break_point_fetch_rc_pack.h"
+#include "net/fetch_delegates.h"
+#include "net/fetch_file.h"
+#include "net/multi_part_download.h"
+#include "net/single_range_retry.h"
+#include "net/test_break_point.h"
+#include "server/package_query.h"
+#include "server/report_sender.h"
+#include "uikit/trans_window_ex.h"
+
+namespace installer {
+class ShortcutMaker;
+}
+
+class CWebGameWindowEx : public uikit::CTransWindowEx,
+                         public base::RefCountedThreadSafe<CWebGameWindowEx>,
+                         public PackageQuery::Delegate,
+                         public net::MultiPartDownload::Delegate,
+                         public net::FetchFileDelegate,
+                         public net::TestBreakPointDelegate,
+                         public net::BreakFetchRcPackDelegate {
+ public:
+  // Delays of the sequence, in microseconds.
+  static constexpr int64_t kDownloadUrlPollUs = 200000;
+  static constexpr int64_t kProbePollUs = 200000;
+  static constexpr int64_t kResourcePackPollUs = 400000;
+  static constexpr int64_t kSingleRetryDelayUs = 2000000;
+  static constexpr DWORD kFailedFileDeleteDelayMs = 500;
+  static constexpr DWORD kProbeLibraryDeleteDelayMs = 1500;
+
+  // UI thread; g_ui_loop, g_file_loop and g_io_loop must exist. The window
+  // itself is made by CreateFromDescription.
+  CWebGameWindowEx();
+
+  // The display depth decides the opening animation (32 bits only); on any
+  // other depth the shown hook never runs and the first click ends the
+  // program with MsgTrueColor.
+  void SetDisplayIs32Bit(bool is_32_bit);
+
+  int installStage() const { return installStage_; }
+
+ protected:
+  friend class base::RefCountedThreadSafe<CWebGameWindowEx>;
+  ~CWebGameWindowEx() override;
+
+  // --- the window (UIMainWindowEx.cpp) -------------------------------------
+  void BindHandlers() override;
+  void DrawBackground(HDC dc) override;
+  bool HandleMessage(UINT message, WPARAM wparam, LPARAM lparam,
+                     LRESULT* result) override;
+  bool OnClose() override;
+  void OnShown() override;
+  void OnBeforeShake() override;
+  void OnAfterShake() override;
+  void OnCheckPath(WPARAM value) override;
+
+ private:
+  // Window-level helpers (UIMainWindowEx.cpp). A missing control is skipped.
+  void ShowControl(const wchar_t* id, bool show);
+  void EnableControl(const wchar_t* id, bool enable);
+  void SetControlTitle(const wchar_t* id, const std::wstring& text);
+  void RepaintControl(const wchar_t* id);
+  bool IsChecked(const wchar_t* id) const;
+  std::wstring EditText(const wchar_t* id) const;
+  void SetEditText(const wchar_t* id, const std::wstring& text);
+  void SetProgress(float value);
+  // Shows a page panel and logs "page shown: <id>".
+  void ShowPage(const wchar_t* id);
+  // Resizes the window (keeping its place) and so its layered surface.
+  void ResizeWindow(int width, int height);
+  // The message of `id` in the run's language.
+  std::wstring Message(installer::MessageId id) const;
+
+  // Handlers.
+  int OnCloseClick();
+  int OnMinimiseClick();
+  int OnAgreementCheck();
+  int OnAgreementLinkClick();
+  int ShowCustomPage();
+  int ShowMainPage();
+  int SelectInstallFolder();
+  int OnServiceLinkClick();
+  int UpdatePathError();
+  // The colour-depth test of the three first handlers: true when the
+  // program is being ended with MsgTrueColor.
+  bool EndIfColorDepthBad();
+  // WM_SYSCOMMAND; true when the command is swallowed.
+  bool OnSysCommand(WPARAM command);
+
+  // --- the install sequence (main_window_install.cpp) ----------------------
+  void OnWindowShown();
+  void ProbeOpenGLOnFileThread(std::wstring library);
+  void OnOpenGLTooOld();
+  void PrepareDownloadPathsOnFileThread(std::wstring local_appdata);
+  void OnDownloadPathsReady(installer::DownloadPaths paths);
+  void StartQueryJson();
+  int OnInstallClick();
+  int OnInstallNowClick();
+  void StartInstall();
+  void WaitForDownloadUrl();
+  void CombineRealInstallPath();
+  void CheckDownloadsComplete();
+  void ExtractInstallPack();
+  void ExtractOnFileThread(std::wstring pack, std::wstring folder);
+  void OnExtractResult(bool ok, int code, DWORD start_time);
+  void InstallHypervisorOnFileThread(std::wstring install_dir,
+                                     bool is_64bit_os);
+  void OnHypervisorProgress(float value);
+  void WaitForResourcePack();
+  void ApplyResourcePack();
+  void FinishInstall();
+  int LaunchEmulator();
+  // A close request; `*swallow` tells the system command whether the
+  // default handling must not see it.
+  void OnCloseRequest(installer::CloseSource source, bool* swallow);
+  void CloseNow();
+  void HideForExit();
+  void ShowFatalError(const std::wstring& text);
+  // errorMessage/errorKind from a failed check, the report, the notice.
+  void FailWith(installer::MessageId message, const std::string& kind);
+  void PostClose();
+
+  // --- the download orchestration (main_window_download.cpp) ---------------
+  void BeginDownloads();
+  void DownLoadRcPackRC();
+  void ReserveRcPackOnFileThread(std::wstring path, std::string size_text);
+  void OnRcPackReserved(bool reserved, DWORD size);
+  void StartPackDownload();
+  void RetrySingleDownload();
+  void OnPackDownloaded();
+  void DownLoadingAUserQuit();
+  void SendCancelReport();
+
+  // PackageQuery::Delegate
+  void OnPackageAnswerAccepted(const PackageStrings& strings) override;
+  void OnPackageAnswerFatal(int message_index) override;
+  void OnGameCenterParamsReady(const server::GameCenterParams& params) override;
+  // net::MultiPartDownload::Delegate
+  void OnMultiPartProgress(float fraction, double bytes_done,
+                           DWORD total_bytes) override;
+  void OnMultiPartComplete() override;
+  void OnMultiPartReserveFailed() override;
+  void OnMultiPartFirstFailure(DWORD elapsed_ms, float progress,
+                               bool slow) override;
+  // net::FetchFileDelegate
+  void OnFetchFileComplete(bool ok, net::FetchResultInfo* info) override;
+  void OnFetchFileProgress(float fraction) override;
+  // net::TestBreakPointDelegate
+  void OnTestBreakPointComplete(bool ok, net::FetchResultInfo* info) override;
+  // net::BreakFetchRcPackDelegate
+  void OnRcPackFetchComplete(bool ok, net::FetchResultInfo* info,
+                             net::CBreakPointFetchRcPack* fetch) override;
+
+  // --- state ----------------------------------------------------------------
+  UINT taskbarButtonCreated_ = 0;
+  bool displayIs32Bit_ = false;
+  int messageLanguage_ = installer::kLanguageEnglish;
+
+  int installStage_ = installer::StageIdle;
+  bool packDownloaded_ = false;
+  bool closing_ = false;
+  bool rcPackDownloaded_ = false;
+  bool rcPackFailed_ = false;
+  bool apkDownloadFailed_ = false;
+  bool rcShortcutCreated_ = false;
+  bool rcNeedMulti_ = false;
+  bool oldDataExists_ = false;
+  bool colorDepthBad_ = true;
+  bool shownInitDone_ = false;
+  bool extractionStarted_ = false;
+  bool finishStarted_ = false;
+  bool downloadingApkShown_ = false;
+  bool fatalShown_ = false;
+  DWORD extractStartTime_ = 0;
+  std::wstring errorMessage_;
+  std::string errorKind_;
+  std::string gameId_;
+  bool gameIdFlag_ = false;
+
+  int downloadMode_ = installer::kDownloadModeUnknown;
+  DWORD downloadStartTime_ = 0;
+  bool downloadsBegun_ = false;
+
+  // Paths of the run.
+  std::wstring installDir_;
+  std::wstring installPackPath_;
+  std::wstring downloadFolder_;
+  std::wstring rcPackPath_;
+  std::wstring apkFolder_;
+  std::wstring managerDataDir_;
+  std::wstring previousInstallPath_;
+  bool is64BitOS_ = false;
+  std::wstring probeLibraryPath_;
+  std::wstring launchParams_;
+
+  // Transfers and reports, each with this window as its delegate.
+  std::string version_;
+  PackageQuery query_;
+  ReportSender reports_;
+  net::CTestBreakPoint probe_;
+  net::CFetchFile fetchFile_;
+  net::CBreakPointFetchRcPack rcPack_;
+  net::SingleRangeRetry rcRetry_;
+  std::unique_ptr<net::MultiPartDownload> multiPart_;
+};

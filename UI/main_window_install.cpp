@@ -1,0 +1,493 @@
+// The install-sequence share of CWebGameWindowEx: the window-shown
+// initialisation, both install handlers, the folder of the installation,
+// extraction on "file_thread", the hypervisor package, the wait for the
+// resource pack, the install steps, the launch, and every close path.
+#include <windows.h>
+
+#include <objbase.h>
+#include <shlwapi.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "UI/UIMainWindowEx.h"
+#include "UI/update_dialog.h"
+#include "base/bind.h"
+#include "base/message_loop.h"
+#include "installer/emulator_processes.h"
+#include "installer/extract_7z.h"
+#include "installer/finish_plan.h"
+#include "installer/hypervisor_package.h"
+#include "installer/install_layout.h"
+#include "installer/install_registry.h"
+#include "installer/install_steps.h"
+#include "installer/medium_integrity.h"
+#include "installer/opengl_probe.h"
+#include "installer/previous_install.h"
+#include "installer/shortcut_maker.h"
+#include "installer/system_access.h"
+#include "installer/system_checks.h"
+#include "installer/util/file_util.h"
+#include "installer/util/glut_library.h"
+#include "installer/util/string_conv.h"
+#include "installer/util/windows_version.h"
+#include "settings/global.h"
+#include "simlog/log.h"
+
+namespace {
+
+using installer::CloseAction;
+
+std::string Ansi(const std::wstring& text) { return util::WideToAnsi(text); }
+
+// File thread: the OpenGL test library is deleted once the probe, queued
+// before this task, has unloaded it.
+void DeleteProbeLibraryLater(std::wstring path, DWORD delay_ms) {
+  Sleep(delay_ms);
+  util::DeleteFileForce(path);
+}
+
+// File thread: the install folder and its parents.
+void CreateInstallFolder(std::wstring folder) {
+  util::CreateParentFolders(folder.c_str());
+}
+
+}  // namespace
+
+// --- window shown --------------------------------------------------------------
+
+void CWebGameWindowEx::OnWindowShown() {
+  if (shownInitDone_) return;
+  shownInitDone_ = true;
+  colorDepthBad_ = false;
+  ShowPage(L"id_panel_main");
+
+  util::WriteGlutLibraryToCurrentFolder();
+  probeLibraryPath_ = util::GlutLibraryPath();
+
+  const std::wstring local_appdata = CGlobal::startup().local_appdata;
+  installer::CheckFailure failure;
+  if (!installer::CheckSystemRequirements(installer::RealSystemAccess(),
+                                          local_appdata, &failure, nullptr)) {
+    FailWith(failure.message, failure.kind);
+  } else {
+    g_file_loop->PostTask(fastdelegate::Bind(
+        this, &CWebGameWindowEx::ProbeOpenGLOnFileThread, probeLibraryPath_));
+
+    wchar_t module[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    gameId_ = installer::GameIdFromFileName(util::FileNameOf(module));
+    gameIdFlag_ = !gameId_.empty();
+    if (gameIdFlag_) query_.SetGameCenterQuery(gameId_, CGlobal::file_url());
+
+    installer::PreviousInstall previous;
+    if (!installer::DetectPreviousInstall(installer::RealSystemAccess(),
+                                          &previous, &failure)) {
+      FailWith(failure.message, failure.kind);
+    } else {
+      previousInstallPath_ = previous.path;
+      is64BitOS_ = previous.is_64bit_os;
+      if (!previousInstallPath_.empty()) {
+        EnableControl(L"id_userinstall", false);
+        SetControlTitle(L"id_install", Message(installer::MsgOverwriteInstall));
+        RepaintControl(L"id_install");
+      }
+      g_file_loop->PostTask(fastdelegate::Bind(
+          this, &CWebGameWindowEx::PrepareDownloadPathsOnFileThread,
+          local_appdata));
+    }
+  }
+  g_file_loop->PostTask(fastdelegate::Bind(
+      &DeleteProbeLibraryLater, probeLibraryPath_, kProbeLibraryDeleteDelayMs));
+}
+
+void CWebGameWindowEx::ProbeOpenGLOnFileThread(std::wstring library) {
+  const installer::OpenGlProbeResult result = installer::ProbeOpenGL(library);
+  if (result.too_old)
+    g_ui_loop->PostTask(
+        fastdelegate::Bind(this, &CWebGameWindowEx::OnOpenGLTooOld));
+}
+
+void CWebGameWindowEx::OnOpenGLTooOld() {
+  const installer::CheckFailure failure = installer::OpenGlFailure();
+  FailWith(failure.message, failure.kind);
+}
+
+void CWebGameWindowEx::PrepareDownloadPathsOnFileThread(
+    std::wstring local_appdata) {
+  const long long first = static_cast<long long>(time(nullptr));
+  const long long second = static_cast<long long>(time(nullptr));
+  const installer::DownloadPaths paths =
+      installer::MakeDownloadPaths(local_appdata, first, second);
+  util::CreateParentFolders(paths.download_folder.c_str());
+  util::CreateParentFolders(paths.apk_folder.c_str());
+  // Whatever the outcome of the run, the packs go when the file thread ends.
+  g_file_loop->PostExitTask(fastdelegate::Bind(&installer::DeletePackFiles,
+                                               paths.install_pack_path,
+                                               paths.download_folder));
+  g_ui_loop->PostTask(fastdelegate::Bind(
+      this, &CWebGameWindowEx::OnDownloadPathsReady, paths));
+}
+
+void CWebGameWindowEx::OnDownloadPathsReady(installer::DownloadPaths paths) {
+  managerDataDir_ = paths.manager_data_dir;
+  downloadFolder_ = paths.download_folder;
+  installPackPath_ = paths.install_pack_path;
+  rcPackPath_ = paths.rc_pack_path;
+  apkFolder_ = paths.apk_folder;
+  StartQueryJson();
+}
+
+void CWebGameWindowEx::StartQueryJson() {
+  if (closing_) return;
+  query_.StartQueryJson();
+}
+
+// --- install handlers ------------------------------------------------------------
+
+int CWebGameWindowEx::OnInstallClick() {
+  if (EndIfColorDepthBad()) return 0;
+  if (installStage_ != installer::StageIdle || downloadsBegun_) return 0;
+  if (!previousInstallPath_.empty()) {
+    const std::wstring old_data = previousInstallPath_ + L"\\bin\\KalmorVMS";
+    oldDataExists_ = PathIsDirectoryW(old_data.c_str()) &&
+                     !PathIsDirectoryEmptyW(old_data.c_str());
+  }
+  if (oldDataExists_) {
+    if (!ui::RunUpDateDialog(hwnd(), ui::ModeOldData,
+                             Message(installer::MsgDeleteOldData))) {
+      QIV_DLOG("User click Cancel delete old data");
+      return 0;
+    }
+    installer::KillEmulatorProcesses(installer::RealSystemAccess());
+    QIV_DLOG("User click delete old data");
+    util::DeleteFolderTree(previousInstallPath_);
+  }
+  ShowControl(L"id_panel_main", false);
+  QIV_DLOG("User click to install immediately");
+  StartInstall();
+  return 0;
+}
+
+int CWebGameWindowEx::OnInstallNowClick() {
+  if (installStage_ != installer::StageIdle || downloadsBegun_) return 0;
+  installDir_ = installer::CustomInstallFolder(EditText(L"id_edit_installpath"));
+  QIV_DLOG("Custom install path");
+  ShowControl(L"id_panel_userdef", false);
+  StartInstall();
+  return 0;
+}
+
+void CWebGameWindowEx::StartInstall() {
+  ResizeWindow(492, 402);
+  ShowControl(L"id_panel_download", true);
+  ShowControl(L"id_static_installing", false);
+  ShowPage(L"id_panel_download");
+  if (g_package.downloadUrl.empty()) {
+    g_ui_loop->PostDelayedTask(
+        fastdelegate::Bind(this, &CWebGameWindowEx::WaitForDownloadUrl),
+        kDownloadUrlPollUs);
+    return;
+  }
+  BeginDownloads();
+}
+
+void CWebGameWindowEx::WaitForDownloadUrl() {
+  if (closing_) return;
+  if (g_package.downloadUrl.empty()) {
+    QIV_LOG(true, "Download URL Empty");
+    g_ui_loop->PostDelayedTask(
+        fastdelegate::Bind(this, &CWebGameWindowEx::WaitForDownloadUrl),
+        kDownloadUrlPollUs);
+    return;
+  }
+  BeginDownloads();
+}
+
+void CWebGameWindowEx::CombineRealInstallPath() {
+  QIV_DLOG("释放路径拼装之前：%s", Ansi(installDir_).c_str());
+  const std::wstring dir_name = util::AnsiToWide(g_package.dirName);
+  installDir_ = installer::CombineInstallFolder(installDir_, dir_name);
+  if (!dir_name.empty())
+    QIV_DLOG("服务端返回DirName：%s", g_package.dirName.c_str());
+  else
+    QIV_DLOG("自定义DirName：%s", "Qiv");
+  QIV_DLOG("释放目录：%s", Ansi(installDir_).c_str());
+  g_file_loop->PostTask(
+      fastdelegate::Bind(&CreateInstallFolder, installDir_ + L"\\"));
+}
+
+// --- extraction and install steps --------------------------------------------------
+
+void CWebGameWindowEx::CheckDownloadsComplete() {
+  if (closing_ || !IsWindow()) return;
+  if (!installer::ShouldStartExtraction(packDownloaded_,
+                                        IsWindowEnabled(hwnd()) != FALSE,
+                                        extractionStarted_))
+    return;
+  extractionStarted_ = true;
+  installStage_ = installer::StageInstalling;
+  ShowControl(L"id_static_downing", false);
+  ShowControl(L"id_static_installing", true);
+  ShowControl(L"id_static_downing_size", false);
+  RepaintControl(L"id_static_downing_size");
+  Invalidate(true);
+  ExtractInstallPack();
+}
+
+void CWebGameWindowEx::ExtractInstallPack() {
+  if (!previousInstallPath_.empty()) installDir_ = previousInstallPath_;
+  g_file_loop->PostTask(fastdelegate::Bind(
+      this, &CWebGameWindowEx::ExtractOnFileThread, installPackPath_,
+      installDir_));
+}
+
+void CWebGameWindowEx::ExtractOnFileThread(std::wstring pack,
+                                           std::wstring folder) {
+  installer::KillEmulatorProcesses(installer::RealSystemAccess());
+  const DWORD start = timeGetTime();
+  QIV_DLOG("Start Extract File");
+  QIV_DLOG("Extract file path:%s, install path%s", Ansi(pack).c_str(),
+           Ansi(folder).c_str());
+  // The folder may be gone (the old data of a previous installation was
+  // deleted with it): the extraction needs it to exist.
+  util::CreateParentFolders((folder + L"\\").c_str());
+  int code = -1;
+  const bool ok = installer::Extract7zInFolder(pack, folder, &code);
+  QIV_DLOG("解压返回值为%d", code);
+  g_ui_loop->PostTask(fastdelegate::Bind(
+      this, &CWebGameWindowEx::OnExtractResult, ok, code, start));
+}
+
+void CWebGameWindowEx::OnExtractResult(bool ok, int code, DWORD start_time) {
+  extractStartTime_ = start_time;
+  if (!ok) {
+    g_ui_loop->PostExitTask(fastdelegate::Bind(
+        &installer::DeletePackFiles, installPackPath_, downloadFolder_));
+    errorMessage_ = installer::ExtractionFailureText(code, messageLanguage_);
+    ShowFatalError(errorMessage_);
+    return;
+  }
+  SetProgress(installer::kExtractedProgress);
+  g_file_loop->PostTask(fastdelegate::Bind(
+      this, &CWebGameWindowEx::InstallHypervisorOnFileThread, installDir_,
+      is64BitOS_));
+}
+
+void CWebGameWindowEx::InstallHypervisorOnFileThread(std::wstring install_dir,
+                                                     bool is_64bit_os) {
+  const installer::InstallLayout layout =
+      installer::MakeInstallLayout(install_dir, is_64bit_os);
+  installer::InstallHypervisorPackage(layout, [this](float value) {
+    g_ui_loop->PostTask(fastdelegate::Bind(
+        this, &CWebGameWindowEx::OnHypervisorProgress, value));
+  });
+  g_ui_loop->PostTask(
+      fastdelegate::Bind(this, &CWebGameWindowEx::WaitForResourcePack));
+}
+
+void CWebGameWindowEx::OnHypervisorProgress(float value) {
+  float shown = 0.0f;
+  if (installer::InstallBarValue(value, &shown)) SetProgress(shown);
+}
+
+void CWebGameWindowEx::WaitForResourcePack() {
+  const bool has_pack =
+      !g_package.rcDownloadUrl.empty() && !g_package.rcFileSize.empty();
+  switch (installer::DecideResourcePackWait(
+      has_pack, rcPackFailed_, apkDownloadFailed_, rcPackDownloaded_)) {
+    case installer::ResourcePackWait::kWaitAgain:
+      if (!downloadingApkShown_) {
+        downloadingApkShown_ = true;
+        SetControlTitle(L"id_static_downing",
+                        Message(installer::MsgDownloadingApk));
+        SetControlTitle(L"id_static_tryshutdown",
+                        Message(installer::MsgDownloadingApk));
+        RepaintControl(L"id_static_downing");
+        RepaintControl(L"id_static_tryshutdown");
+      }
+      QIV_DLOG("wait for download RC file");
+      g_ui_loop->PostDelayedTask(
+          fastdelegate::Bind(this, &CWebGameWindowEx::WaitForResourcePack),
+          kResourcePackPollUs);
+      return;
+    case installer::ResourcePackWait::kApplyAndFinish:
+      ApplyResourcePack();
+      FinishInstall();
+      return;
+    case installer::ResourcePackWait::kFinishWithoutPack:
+      FinishInstall();
+      return;
+  }
+}
+
+void CWebGameWindowEx::ApplyResourcePack() {
+  // The resource pack's settings are read by their own step; this build
+  // takes the pack as downloaded and goes on.
+  QIV_DLOG("resource pack on disk: %s", Ansi(rcPackPath_).c_str());
+}
+
+void CWebGameWindowEx::FinishInstall() {
+  if (finishStarted_ || closing_) return;
+  finishStarted_ = true;
+  reports_.SendInstalledReport(&extractStartTime_);
+
+  ShowControl(L"id_panel_download", false);
+  ShowControl(L"id_panel_complete", true);
+  ShowControl(L"id_static_tryshutdown", false);
+  ShowPage(L"id_panel_complete");
+  QIV_DLOG("Vbox Installation end");
+  QIV_DLOG("Start to set regedit");
+
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  {
+    installer::FinishOptions options;
+    options.desktop_shortcut = IsChecked(L"id_checkbox_shortcut");
+    options.autorun = IsChecked(L"id_checkbox_autorun");
+    if (FindControl(L"id_checkbox_easymenu") == nullptr)
+      options.taskbar = installer::TaskbarOption::kNoControl;
+    else
+      options.taskbar = IsChecked(L"id_checkbox_easymenu")
+                            ? installer::TaskbarOption::kChecked
+                            : installer::TaskbarOption::kUnchecked;
+    options.rc_shortcut_created = rcShortcutCreated_;
+    options.rc_need_multi = rcNeedMulti_;
+    options.os_version_code = util::GetWindowsVersionCode();
+
+    installer::InstallStepContext context;
+    context.layout = installer::MakeInstallLayout(installDir_, is64BitOS_);
+    context.registry.chinese = CGlobal::chinese() == 1;
+    context.registry.installer_version = util::AnsiToWide(version_);
+    context.registry.install_pack_path = installPackPath_;
+    context.registry.install_pack_size = g_package.fileSize;
+    context.names = installer::ShortcutNamesFromSettings();
+
+    installer::ShortcutMaker shortcuts(CGlobal::startup().program_folder_name);
+    installer::InstallStepRunner runner(context, &shortcuts, nullptr);
+    for (installer::InstallStep step : installer::PlanFinishSteps(options)) {
+      if (step == installer::InstallStep::kEnterCompleteStage)
+        installStage_ = installer::StageComplete;
+      else
+        runner.Run(step);
+    }
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  util::DeleteFolderTree(managerDataDir_);
+  Invalidate(true);
+}
+
+int CWebGameWindowEx::LaunchEmulator() {
+  if (closing_) return 0;
+  closing_ = true;
+  HideForExit();
+  QIV_DLOG("User click to start immediately");
+  const installer::InstallLayout layout =
+      installer::MakeInstallLayout(installDir_, is64BitOS_);
+  wchar_t command[2604] = {};
+  std::swprintf(command, sizeof(command) / sizeof(command[0]), L"\"%ls\" %ls",
+                layout.emulator.c_str(), launchParams_.c_str());
+  QIV_DLOG("Startup Param:%s", Ansi(command).c_str());
+  installer::StartEmulatorProcess(command, util::GetWindowsVersionCode());
+  PostClose();
+  return 0;
+}
+
+// --- closing ------------------------------------------------------------------------
+
+void CWebGameWindowEx::OnCloseRequest(installer::CloseSource source,
+                                      bool* swallow) {
+  *swallow = false;
+  if (!IsWindow()) return;
+  // A system Close while a dialog of ours is open (the window is disabled)
+  // is ignored: closing the window under the dialog's nested loop would
+  // destroy what the dialog returns to.
+  if (source == installer::CloseSource::kSystemClose &&
+      !IsWindowEnabled(hwnd())) {
+    *swallow = true;
+    return;
+  }
+  if (closing_) {
+    *swallow = source == installer::CloseSource::kSystemClose;
+    return;
+  }
+  switch (installer::DecideCloseAction(installStage_, source)) {
+    case CloseAction::kAskQuitThenCloseNow:
+      if (ui::RunUpDateDialog(hwnd(), ui::ModeQuit, std::wstring()))
+        CloseNow();
+      else
+        g_ui_loop->PostTask(fastdelegate::Bind(
+            this, &CWebGameWindowEx::CheckDownloadsComplete));
+      return;
+    case CloseAction::kAskCancelDownload:
+      if (ui::RunUpDateDialog(hwnd(), ui::ModeCancelDownload,
+                              std::wstring())) {
+        SendCancelReport();
+        DownLoadingAUserQuit();
+        closing_ = true;
+        PostClose();
+      } else {
+        g_ui_loop->PostTask(fastdelegate::Bind(
+            this, &CWebGameWindowEx::CheckDownloadsComplete));
+      }
+      return;
+    case CloseAction::kAskQuitThenDefaultClose:
+      if (ui::RunUpDateDialog(hwnd(), ui::ModeQuit, std::wstring())) {
+        DownLoadingAUserQuit();
+        closing_ = true;
+      } else {
+        *swallow = true;
+        g_ui_loop->PostTask(fastdelegate::Bind(
+            this, &CWebGameWindowEx::CheckDownloadsComplete));
+      }
+      return;
+    case CloseAction::kShake:
+      *swallow = true;
+      BringToFront();
+      return;
+    case CloseAction::kCloseNow:
+      CloseNow();
+      return;
+    case CloseAction::kPostCloseNow:
+      *swallow = true;
+      g_ui_loop->PostTask(
+          fastdelegate::Bind(this, &CWebGameWindowEx::CloseNow));
+      return;
+  }
+}
+
+void CWebGameWindowEx::CloseNow() {
+  closing_ = true;
+  HideForExit();
+  PostClose();
+}
+
+void CWebGameWindowEx::HideForExit() {
+  g_ui_loop->PostExitTask(fastdelegate::Bind(&installer::DeletePackFiles,
+                                             rcPackPath_, downloadFolder_));
+  g_ui_loop->PostExitTask(fastdelegate::Bind(
+      &installer::DeletePackFiles, installPackPath_, downloadFolder_));
+  if (IsWindow()) ShowWindow(hwnd(), SW_HIDE);
+}
+
+void CWebGameWindowEx::ShowFatalError(const std::wstring& text) {
+  // One notice at a time: a second failure while the first is shown ends
+  // the program through the first.
+  if (fatalShown_) return;
+  fatalShown_ = true;
+  ui::RunUpDateDialog(IsWindow() ? hwnd() : nullptr, ui::ModeNotice, text);
+  PostClose();
+}
+
+void CWebGameWindowEx::FailWith(installer::MessageId message,
+                                const std::string& kind) {
+  errorMessage_ = Message(message);
+  if (!kind.empty()) {
+    errorKind_ = kind;
+    reports_.SendErrorReport(errorKind_);
+  }
+  ShowFatalError(errorMessage_);
+}
+
+void CWebGameWindowEx::PostClose() {
+  if (IsWindow()) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+}

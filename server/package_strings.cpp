@@ -1,0 +1,3 @@
+#include "server/package_strings.h"
+
+PackageStrings g_package;
