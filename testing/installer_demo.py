@@ -46,8 +46,7 @@ def drive(inst, run_dir, skin, server):
               "the main page logged as shown")
     inst.wait(lambda: any(h.request_name(r) == "infor"
                           for r in server.requests), 90, "the package query")
-    page("main", lambda im: h.banner_painted(im, skin) and h.button_colour(
-        im, "id_install") == h.INSTALL_NORMAL, "the main page")
+    page("main", lambda im: h.banner_painted(im, skin) and h.button_is(im, "id_install", h.INSTALL_NORMAL), "the main page")
     try:
         e2e.open_agreement(inst, timeout=15)
         pages.append("agreement")
@@ -57,8 +56,7 @@ def drive(inst, run_dir, skin, server):
     except Failure as failure:
         say("agreement link: %s" % failure)
     inst.click("id_install")
-    page("download", lambda im: h.button_colour(im, "id_install") !=
-         h.INSTALL_NORMAL, "the download page")
+    page("download", lambda im: not h.button_is(im, "id_install", h.INSTALL_NORMAL), "the download page")
     inst.wait(lambda: h.progress_fill(inst.shot("page_installing")) >= 376,
               240, "the install step (bar past 0.93)", interval=0.3)
     pages.append("installing")
@@ -70,12 +68,13 @@ def drive(inst, run_dir, skin, server):
     return pages
 
 
-def report(prefix, server, pack, tree, exe_name):
+def report(prefix, server, pack, tree, exe):
     print("== requests the product server saw")
     for r in server.requests:
         say(h.describe_request(r))
-    setup = (prefix.reg_query(r"HKLM\SOFTWARE\Wow6432Node\FelcoraOnline"
-                              r"\SetupInfo") or {})
+    wow64 = h.runs_under_wow64(exe)
+    setup = (prefix.reg_query(e2e.registry_prefix(wow64) +
+                              r"FelcoraOnline\SetupInfo") or {})
     install_dir = setup.get("InstallPath", "")
     print("== installed tree")
     if not install_dir:
@@ -91,7 +90,7 @@ def report(prefix, server, pack, tree, exe_name):
     print("== registry")
     backup = prefix.reg_query(r"HKCR\RegNodMore.01lx") or {}
     table = e2e.expected_registry(install_dir, backup.get("backup", ""),
-                                  os.path.getsize(pack))
+                                  os.path.getsize(pack), wow64)
     read = e2e.read_registry(prefix, sorted({k for k, _, _ in table}))
     bad = 0
     for key, name, wanted in table:
@@ -134,6 +133,9 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--interactive", action="store_true")
     args = parser.parse_args()
+    code = h.in_private_network([os.path.abspath(__file__)] + sys.argv[1:])
+    if code is not None:
+        return code
     build = os.path.abspath(args.build)
     out = os.path.abspath(args.out)
     run_dir = os.path.join(out, "installer")
@@ -174,8 +176,8 @@ def main():
             inst.stop()
         server.stop()
     try:
-        status = report(prefix, server, pack, tree, inst.exe_name
-                        if inst else "") or status
+        status = report(prefix, server, pack, tree, os.path.join(
+            build, "app", "QivInstaller.exe")) or status
     finally:
         prefix.shutdown()
     return status

@@ -81,6 +81,8 @@ class Run:
                                ignore_ranges=no_ranges)
         self.installer = None
         self.exe_name = exe_name
+        self.wow64 = h.runs_under_wow64(os.path.join(self.build, "app",
+                                                     "QivInstaller.exe"))
 
     def start(self):
         self.installer = h.Installer(self.build, self.prefix, self.work,
@@ -100,8 +102,7 @@ class Run:
                   90, "the package query")
         inst.hover_away()
         image = inst.wait_shot("page_main", lambda im: h.banner_painted(
-            im, self.skin) and h.button_colour(im, "id_install") ==
-            h.INSTALL_NORMAL, 30, "the main page painted")
+            im, self.skin) and h.button_is(im, "id_install", h.INSTALL_NORMAL), 30, "the main page painted")
         return image
 
     def close(self, failed):
@@ -117,13 +118,19 @@ class Run:
 
 # -- checks ------------------------------------------------------------------
 
-def expected_registry(install_dir, pack_path, pack_size):
-    """The 21 values of the install (64-bit Windows: Wow6432Node),
-    as (key, value name, data); "" names the unnamed value."""
+def registry_prefix(wow64):
+    return "HKLM\\SOFTWARE\\" + ("Wow6432Node\\" if wow64 else "")
+
+
+def expected_registry(install_dir, pack_path, pack_size, wow64):
+    """The 21 values of the install as (key, value name, data); "" names
+    the unnamed value. wow64: the installer runs under WoW64 (a 32-bit
+    installer on 64-bit Windows), so its machine keys are under
+    Wow6432Node."""
     bin_dir = install_dir + "\\bin\\"
-    setup = r"HKLM\SOFTWARE\Wow6432Node\FelcoraOnline\SetupInfo"
-    uninstall = (r"HKLM\SOFTWARE\Wow6432Node\Microsoft\Windows"
-                 r"\CurrentVersion\Uninstall\Qiv")
+    setup = registry_prefix(wow64) + r"FelcoraOnline\SetupInfo"
+    uninstall = registry_prefix(wow64) + (
+        r"Microsoft\Windows\CurrentVersion\Uninstall\Qiv")
     return [
         (setup, "InstallPath", install_dir),
         (setup, "unInstallPath", install_dir),
@@ -160,14 +167,14 @@ def read_registry(prefix, keys):
     return values
 
 
-def check_registry(prefix, install_dir, pack_size):
+def check_registry(prefix, install_dir, pack_size, wow64):
     """Checks the 21 values; returns them for printing."""
     backup = prefix.reg_query(r"HKCR\RegNodMore.01lx") or {}
     pack_path = backup.get("backup", "")
     check(re.fullmatch(r"C:\\users\\[^\\]+\\AppData\\Local\\QivInsPackFileder"
                        r"\\QivInsPack[0-9]+", pack_path, re.I),
           "backup pack value %r" % pack_path)
-    table = expected_registry(install_dir, pack_path, pack_size)
+    table = expected_registry(install_dir, pack_path, pack_size, wow64)
     read = read_registry(prefix, sorted({k for k, _, _ in table}))
     wrong = []
     for key, name, data in table:
@@ -251,7 +258,10 @@ def check_links(prefix, install_dir, desktop):
         "start menu": h.list_links(os.path.join(prefix.start_menu, "Qiv")),
         "taskbar": h.list_links(prefix.taskbar),
     }
-    check(found["desktop"] == (["Qiv.lnk"] if desktop else []),
+    # Without a resource pack of its own shortcuts, the desktop option
+    # makes the emulator's and the multi-instance manager's shortcuts.
+    check(found["desktop"] == (["Qiv.lnk", "Stage-Deck.lnk"] if desktop
+                               else []),
           "desktop links %r" % found["desktop"])
     check(found["start menu"] == ["Qiv.lnk", "Qiv_unload.lnk"],
           "start-menu links %r" % found["start menu"])
@@ -261,6 +271,8 @@ def check_links(prefix, install_dir, desktop):
                 unload)]
     if desktop:
         targets.append((os.path.join(prefix.desktop, "Qiv.lnk"), exe))
+        targets.append((os.path.join(prefix.desktop, "Stage-Deck.lnk"),
+                        install_dir + "\\bin\\Stagehand.exe"))
     for link, target in targets:
         check(h.link_target_in(link, target), "%s does not point at %s" % (
             link, target))
@@ -284,8 +296,7 @@ def custom_page(run):
     inst.click("id_userinstall")
     inst.wait_size(h.CUSTOM_SIZE)
     inst.hover_away()
-    image = inst.wait_shot("page_custom", lambda im: h.button_colour(
-        im, "id_btn_installnow") == h.INSTALL_NORMAL, 30,
+    image = inst.wait_shot("page_custom", lambda im: h.button_is(im, "id_btn_installnow", h.INSTALL_NORMAL), 30,
         "the custom page with Install enabled")
     check(h.red_pixels(image, "id_static_patherror") == 0,
           "the default folder shows the path error")
@@ -295,7 +306,7 @@ def custom_page(run):
         wanted = h.INSTALL_DISABLED if bad else h.INSTALL_NORMAL
 
         def shows(im, wanted=wanted, bad=bad):
-            return h.button_colour(im, "id_btn_installnow") == wanted and \
+            return h.button_is(im, "id_btn_installnow", wanted) and \
                 (h.red_pixels(im, "id_static_patherror") >= 20) == bad
         inst.wait_shot("page_custom_%s" % ("bad" if bad else "good"), shows,
                        15, "path %r: %s" % (path, "red error, Install "
@@ -340,12 +351,12 @@ def run_install(args, name, exe_name, custom, no_ranges, game):
         inst.click("id_btn_installnow" if custom else "id_install")
         inst.wait_size(h.WINDOW_SIZE)
         inst.hover_away()
-        inst.wait_shot("page_download", lambda im: h.button_colour(
-            im, "id_install") != h.INSTALL_NORMAL, 30, "the download page")
+        inst.wait_shot("page_download", lambda im: not h.button_is(im, "id_install", h.INSTALL_NORMAL), 30, "the download page")
         # The hypervisor stand-in runs for 3 s; the bar moves on from 0.93
         # meanwhile.
         unix_dir = run.prefix.unix(install_dir)
-        vm_record = os.path.join(unix_dir, "qivvm", "QIVVMa_started.txt")
+        vm_record = os.path.join(unix_dir, "qivvm", "QIVVM%s_started.txt"
+                                 % ("a" if run.wow64 else "x"))
         inst.wait(lambda: os.path.exists(vm_record), 180,
                      "the hypervisor stand-in's start")
         fills = []
@@ -366,7 +377,7 @@ def run_install(args, name, exe_name, custom, no_ranges, game):
         problems = h.compare_tree(run.tree, unix_dir)
         check(not problems, "installed tree: %s" % "; ".join(problems[:10]))
         pack_size = os.path.getsize(run.pack)
-        check_registry(run.prefix, install_dir, pack_size)
+        check_registry(run.prefix, install_dir, pack_size, run.wow64)
         run_values = run.prefix.reg_query(RUN_KEY) or {}
         exe = install_dir + "\\bin\\Qiv.exe"
         if custom:
@@ -395,7 +406,8 @@ def run_install(args, name, exe_name, custom, no_ranges, game):
         # Start: the emulator stand-in, then the installer ends.
         inst.click("id_btn_usenow")
         code = inst.wait_exit(60)
-        check(code == 0, "the installer ended with %d" % code)
+        # The entry point returns 1 after a normal run.
+        check(code == 1, "the installer ended with %d" % code)
         launch = os.path.join(unix_dir, "bin", "qiv_launch.txt")
         h.wait_until(lambda: os.path.exists(launch), 60, "qiv_launch.txt")
         run.prefix.wait_idle()
@@ -428,22 +440,19 @@ def run_agreement(args):
         inst.click("id_checkbox")
         inst.hover_away()
         inst.wait_shot("agreement_off", lambda im: not h.check_mark(
-            im, "id_checkbox") and h.button_colour(im, "id_install") ==
-            h.INSTALL_DISABLED and h.cyan_pixels(im, "id_userinstall") <
+            im, "id_checkbox") and h.button_is(im, "id_install", h.INSTALL_DISABLED) and h.cyan_pixels(im, "id_userinstall") <
             enabled_cyan // 4, 15, "Install and the custom link disabled")
         # Disabled controls take no clicks.
         inst.click("id_userinstall")
         inst.click("id_install")
         inst.hover_away()
         image = inst.shot("agreement_off_clicked")
-        check(inst.size() == h.WINDOW_SIZE and h.button_colour(
-            image, "id_install") == h.INSTALL_DISABLED,
+        check(inst.size() == h.WINDOW_SIZE and h.button_is(image, "id_install", h.INSTALL_DISABLED),
             "a disabled control took the click")
         inst.click("id_checkbox")
         inst.hover_away()
         inst.wait_shot("agreement_on", lambda im: h.check_mark(
-            im, "id_checkbox") and h.button_colour(im, "id_install") ==
-            h.INSTALL_NORMAL and h.cyan_pixels(im, "id_userinstall") >=
+            im, "id_checkbox") and h.button_is(im, "id_install", h.INSTALL_NORMAL) and h.cyan_pixels(im, "id_userinstall") >=
             enabled_cyan // 2, 15, "Install and the custom link enabled")
         check(inst.pages() == ["id_panel_main"], "pages shown: %r"
               % inst.pages())
@@ -462,8 +471,7 @@ def run_agreement_link(args):
         # The main page is as it was.
         inst.hover_away()
         inst.wait_shot("after_agreement", lambda im: h.check_mark(
-            im, "id_checkbox") and h.button_colour(im, "id_install") ==
-            h.INSTALL_NORMAL, 15, "the main page after the agreement")
+            im, "id_checkbox") and h.button_is(im, "id_install", h.INSTALL_NORMAL), 15, "the main page after the agreement")
         check(inst.size() == h.WINDOW_SIZE and h.check_mark(
             before, "id_checkbox"), "the main page changed")
         failed = False
@@ -534,6 +542,9 @@ def main():
                         choices=sorted(INSTALL_CASES) + list(WINDOW_CASES))
     parser.add_argument("--keep", action="store_true")
     args = parser.parse_args()
+    code = h.in_private_network([os.path.abspath(__file__)] + sys.argv[1:])
+    if code is not None:
+        return code
     started = time.time()
     try:
         if args.case in INSTALL_CASES:

@@ -112,6 +112,33 @@ def _locked(lock_path):
     return f
 
 
+# -- a loopback of our own ----------------------------------------------------
+
+def in_private_network(argv):
+    """Runs this program again inside a network namespace of its own (with
+    only its loopback up), unless it already runs in one: the installer's
+    test endpoints are fixed (127.0.0.1:9090 and :8888), and another
+    product server on this machine's loopback must not answer it. The X
+    display and wine's server are reached through their socket files, which
+    a network namespace does not hide. Returns the exit code of the run
+    in the namespace, or None when the caller should go on here (already
+    inside, or namespaces are not available)."""
+    if os.environ.get("QIV_E2E_PRIVATE_NET"):
+        return None
+    probe = subprocess.run(["unshare", "--net", "true"],
+                           stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    if probe.returncode != 0:
+        log("no private network namespace: using this machine's loopback")
+        return None
+    env = dict(os.environ)
+    env["QIV_E2E_PRIVATE_NET"] = "1"
+    return subprocess.call(
+        ["unshare", "--net", "--", "sh", "-c",
+         'ip link set lo up && exec "$0" "$@"', sys.executable] + argv,
+        env=env)
+
+
 # -- wine prefixes ---------------------------------------------------------
 
 def _wine_env(prefix_path, display):
@@ -278,6 +305,19 @@ class Prefix:
         shutil.rmtree(self.path, ignore_errors=True)
 
 
+def runs_under_wow64(exe):
+    """Whether a program runs as a WoW64 process in a 64-bit prefix: a
+    32-bit program does (the shipping installer on 64-bit Windows), the
+    64-bit test flavour does not. The installer's install layout follows
+    that: WoW64 means "SOFTWARE\\Wow6432Node\\" and QIVVMa.exe, else
+    "SOFTWARE\\" and QIVVMx.exe."""
+    with open(exe, "rb") as f:
+        head = f.read(4096)
+    pe = int.from_bytes(head[0x3C:0x40], "little")
+    machine = int.from_bytes(head[pe + 4:pe + 6], "little")
+    return machine == 0x014C
+
+
 # -- the install pack ------------------------------------------------------
 
 PACK_BULK_MIB = 4
@@ -373,7 +413,18 @@ class Server:
             packs_folder, record_path, scenario, "127.0.0.1", API_PORT,
             WEB_PORT)
         self.server.ignore_ranges = ignore_ranges
-        self.server.start()
+        # The ports are fixed: wait (bounded) while another run holds them.
+        deadline = time.time() + 300
+        while True:
+            try:
+                self.server.start()
+                break
+            except OSError as error:
+                self.server.stop()
+                if time.time() > deadline:
+                    raise Failure("ports %d/%d stay taken: %s" % (
+                        API_PORT, WEB_PORT, error))
+                time.sleep(1)
 
     @property
     def requests(self):
@@ -576,6 +627,10 @@ def button_colour(image, control):
     edge at mid height (away from its caption)."""
     x, y, w, h = CONTROLS[control]
     return image.pixel(x + 3, y + h // 2)
+
+
+def button_is(image, control, colour):
+    return close_to(button_colour(image, control), colour, 8)
 
 
 def check_mark(image, control):
