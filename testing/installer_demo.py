@@ -133,9 +133,13 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--interactive", action="store_true")
     args = parser.parse_args()
-    code = h.in_private_network([os.path.abspath(__file__)] + sys.argv[1:])
-    if code is not None:
-        return code
+    # Interactive runs keep the machine's network: the user's display may
+    # be reached over TCP.
+    if not args.interactive:
+        code = h.in_private_network([os.path.abspath(__file__)] +
+                                    sys.argv[1:])
+        if code is not None:
+            return code
     build = os.path.abspath(args.build)
     out = os.path.abspath(args.out)
     run_dir = os.path.join(out, "installer")
