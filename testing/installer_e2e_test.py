@@ -298,6 +298,10 @@ def custom_page(run):
     inst.hover_away()
     image = inst.wait_shot("page_custom", lambda im: h.button_is(im, "id_btn_installnow", h.INSTALL_NORMAL), 30,
         "the custom page with Install enabled")
+    edit = h.CONTROLS["id_edit_installpath"]
+    back = image.count_close(edit, (34, 36, 43), 2)
+    check(back > edit[2] * edit[3] // 4, "the install-path edit is not on "
+          "the custom page (%d pixels of its background)" % back)
     check(h.red_pixels(image, "id_static_patherror") == 0,
           "the default folder shows the path error")
     for path, bad in ((CUSTOM_BAD_PATH, True), (CUSTOM_PATH, False)):
