@@ -6,21 +6,19 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "UI/UIAgreement.h"
 #include "UI/update_dialog.h"
 #include "installer/fat32_check.h"
 #include "installer/install_path_rule.h"
 #include "installer/system_access.h"
 #include "installer/util/file_version.h"
 #include "installer/util/string_conv.h"
+#include "server/product_data.h"
 #include "settings/global.h"
 #include "simlog/log.h"
 #include "uikit/check_box_ctl.h"
 #include "uikit/gdi_resource.h"
 #include "uikit/progress_ctl.h"
-
-#ifndef QIV_SERVICE_CHAT_URL
-#define QIV_SERVICE_CHAT_URL "http://service.qiv.invalid/chat"
-#endif
 
 namespace {
 
@@ -122,7 +120,8 @@ void CWebGameWindowEx::ResizeWindow(int width, int height) {
   Invalidate(true);
 }
 
-// --- creation ------------------------------------------------------------------
+// --- creation
+// ------------------------------------------------------------------
 
 void CWebGameWindowEx::BindHandlers() {
   struct Click {
@@ -161,9 +160,8 @@ void CWebGameWindowEx::BindHandlers() {
       box->SetCheck(check.checked);
   }
 
-  for (const wchar_t* hidden :
-       {L"id_panel_userdef", L"id_panel_download", L"id_panel_complete",
-        L"id_static_tryshutdown"})
+  for (const wchar_t* hidden : {L"id_panel_userdef", L"id_panel_download",
+                                L"id_panel_complete", L"id_static_tryshutdown"})
     ShowControl(hidden, false);
 
   if (uikit::CBaseElementCtl* edit = FindControl(L"id_edit_installpath"))
@@ -186,10 +184,11 @@ void CWebGameWindowEx::DrawBackground(HDC dc) {
   }
 }
 
-// --- messages --------------------------------------------------------------------
+// --- messages
+// --------------------------------------------------------------------
 
-bool CWebGameWindowEx::HandleMessage(UINT message, WPARAM wparam,
-                                     LPARAM lparam, LRESULT* result) {
+bool CWebGameWindowEx::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam,
+                                     LRESULT* result) {
   if (message == taskbarButtonCreated_ && taskbarButtonCreated_ != 0) {
     *result = 0;
     return true;
@@ -239,7 +238,8 @@ void CWebGameWindowEx::OnAfterShake() {
 
 void CWebGameWindowEx::OnCheckPath(WPARAM) { UpdatePathError(); }
 
-// --- handlers ----------------------------------------------------------------------
+// --- handlers
+// ----------------------------------------------------------------------
 
 int CWebGameWindowEx::OnCloseClick() {
   bool swallow = false;
@@ -267,9 +267,9 @@ int CWebGameWindowEx::OnAgreementCheck() {
 }
 
 int CWebGameWindowEx::OnAgreementLinkClick() {
-  // The agreement dialog joins with the agreement windows; until then the
-  // link does nothing.
-  QIV_DLOG("agreement requested");
+  QIV_DLOG("dialog shown: agreement");
+  ui::CUIAgreement agreement;
+  if (agreement.Create(hwnd())) agreement.RunModal();
   return 0;
 }
 
@@ -325,7 +325,9 @@ int CWebGameWindowEx::SelectInstallFolder() {
 }
 
 int CWebGameWindowEx::OnServiceLinkClick() {
-  ShellExecuteW(hwnd(), L"open", util::AnsiToWide(QIV_SERVICE_CHAT_URL).c_str(),
-                nullptr, nullptr, SW_SHOW);
+  ShellExecuteW(
+      hwnd(), L"open",
+      util::AnsiToWide(server::GetProductData().service_chat_url).c_str(),
+      nullptr, nullptr, SW_SHOW);
   return 0;
 }

@@ -31,11 +31,13 @@ void DeletePackFilesLater(std::wstring path, std::wstring folder,
 
 }  // namespace
 
-// --- package answer and range probe --------------------------------------------
+// --- package answer and range probe
+// --------------------------------------------
 
 void CWebGameWindowEx::OnPackageAnswerAccepted(const PackageStrings& strings) {
   if (closing_) return;
-  probe_.ReplaceFetcher(net::FetchRequest(strings.downloadUrl, net::kRangeProbe));
+  probe_.ReplaceFetcher(
+      net::FetchRequest(strings.downloadUrl, net::kRangeProbe));
   probe_.fetcher->Start();
 }
 
@@ -72,7 +74,8 @@ void CWebGameWindowEx::OnTestBreakPointComplete(bool ok,
   downloadMode_ = decision.download_mode;
 }
 
-// --- the start of the downloads --------------------------------------------------
+// --- the start of the downloads
+// --------------------------------------------------
 
 void CWebGameWindowEx::BeginDownloads() {
   if (downloadsBegun_ || closing_) return;
@@ -103,9 +106,9 @@ void CWebGameWindowEx::ReserveRcPackOnFileThread(std::wstring path,
     reserved = net::ReserveFile(path, static_cast<DWORD>(size));
     if (!reserved) QIV_DLOG("create rc pack failed");
   }
-  g_ui_loop->PostTask(fastdelegate::Bind(
-      this, &CWebGameWindowEx::OnRcPackReserved, reserved,
-      static_cast<DWORD>(size)));
+  g_ui_loop->PostTask(fastdelegate::Bind(this,
+                                         &CWebGameWindowEx::OnRcPackReserved,
+                                         reserved, static_cast<DWORD>(size)));
 }
 
 void CWebGameWindowEx::OnRcPackReserved(bool reserved, DWORD size) {
@@ -153,7 +156,8 @@ void CWebGameWindowEx::StartPackDownload() {
   fetchFile_.fetcher->Start();
 }
 
-// --- single stream -----------------------------------------------------------------
+// --- single stream
+// -----------------------------------------------------------------
 
 void CWebGameWindowEx::OnFetchFileComplete(bool ok,
                                            net::FetchResultInfo* info) {
@@ -204,7 +208,8 @@ void CWebGameWindowEx::OnFetchFileProgress(float fraction) {
   SetProgress(installer::DownloadBarValue(fraction));
 }
 
-// --- four parts ----------------------------------------------------------------------
+// --- four parts
+// ----------------------------------------------------------------------
 
 void CWebGameWindowEx::OnMultiPartProgress(float fraction, double bytes_done,
                                            DWORD total_bytes) {
@@ -230,10 +235,12 @@ void CWebGameWindowEx::OnMultiPartReserveFailed() {
 
 void CWebGameWindowEx::OnMultiPartFirstFailure(DWORD, float progress,
                                                bool slow) {
-  if (slow) reports_.SendSlowDownloadLog(server::FormatSlowDownloadPercent(progress));
+  if (slow)
+    reports_.SendSlowDownloadLog(server::FormatSlowDownloadPercent(progress));
 }
 
-// --- the end of the install pack -----------------------------------------------------
+// --- the end of the install pack
+// -----------------------------------------------------
 
 void CWebGameWindowEx::OnPackDownloaded() {
   packDownloaded_ = true;
@@ -246,7 +253,8 @@ void CWebGameWindowEx::OnPackDownloaded() {
   CheckDownloadsComplete();
 }
 
-// --- quitting -------------------------------------------------------------------------
+// --- quitting
+// -------------------------------------------------------------------------
 
 void CWebGameWindowEx::SendCancelReport() {
   const float progress = downloadMode_ == installer::kDownloadModeParts

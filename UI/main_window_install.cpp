@@ -54,7 +54,8 @@ void CreateInstallFolder(std::wstring folder) {
 
 }  // namespace
 
-// --- window shown --------------------------------------------------------------
+// --- window shown
+// --------------------------------------------------------------
 
 void CWebGameWindowEx::OnWindowShown() {
   if (shownInitDone_) return;
@@ -125,8 +126,8 @@ void CWebGameWindowEx::PrepareDownloadPathsOnFileThread(
   g_file_loop->PostExitTask(fastdelegate::Bind(&installer::DeletePackFiles,
                                                paths.install_pack_path,
                                                paths.download_folder));
-  g_ui_loop->PostTask(fastdelegate::Bind(
-      this, &CWebGameWindowEx::OnDownloadPathsReady, paths));
+  g_ui_loop->PostTask(
+      fastdelegate::Bind(this, &CWebGameWindowEx::OnDownloadPathsReady, paths));
 }
 
 void CWebGameWindowEx::OnDownloadPathsReady(installer::DownloadPaths paths) {
@@ -143,7 +144,8 @@ void CWebGameWindowEx::StartQueryJson() {
   query_.StartQueryJson();
 }
 
-// --- install handlers ------------------------------------------------------------
+// --- install handlers
+// ------------------------------------------------------------
 
 int CWebGameWindowEx::OnInstallClick() {
   if (EndIfColorDepthBad()) return 0;
@@ -171,7 +173,8 @@ int CWebGameWindowEx::OnInstallClick() {
 
 int CWebGameWindowEx::OnInstallNowClick() {
   if (installStage_ != installer::StageIdle || downloadsBegun_) return 0;
-  installDir_ = installer::CustomInstallFolder(EditText(L"id_edit_installpath"));
+  installDir_ =
+      installer::CustomInstallFolder(EditText(L"id_edit_installpath"));
   QIV_DLOG("Custom install path");
   ShowControl(L"id_panel_userdef", false);
   StartInstall();
@@ -217,7 +220,8 @@ void CWebGameWindowEx::CombineRealInstallPath() {
       fastdelegate::Bind(&CreateInstallFolder, installDir_ + L"\\"));
 }
 
-// --- extraction and install steps --------------------------------------------------
+// --- extraction and install steps
+// --------------------------------------------------
 
 void CWebGameWindowEx::CheckDownloadsComplete() {
   if (closing_ || !IsWindow()) return;
@@ -237,9 +241,9 @@ void CWebGameWindowEx::CheckDownloadsComplete() {
 
 void CWebGameWindowEx::ExtractInstallPack() {
   if (!previousInstallPath_.empty()) installDir_ = previousInstallPath_;
-  g_file_loop->PostTask(fastdelegate::Bind(
-      this, &CWebGameWindowEx::ExtractOnFileThread, installPackPath_,
-      installDir_));
+  g_file_loop->PostTask(
+      fastdelegate::Bind(this, &CWebGameWindowEx::ExtractOnFileThread,
+                         installPackPath_, installDir_));
 }
 
 void CWebGameWindowEx::ExtractOnFileThread(std::wstring pack,
@@ -269,9 +273,9 @@ void CWebGameWindowEx::OnExtractResult(bool ok, int code, DWORD start_time) {
     return;
   }
   SetProgress(installer::kExtractedProgress);
-  g_file_loop->PostTask(fastdelegate::Bind(
-      this, &CWebGameWindowEx::InstallHypervisorOnFileThread, installDir_,
-      is64BitOS_));
+  g_file_loop->PostTask(
+      fastdelegate::Bind(this, &CWebGameWindowEx::InstallHypervisorOnFileThread,
+                         installDir_, is64BitOS_));
 }
 
 void CWebGameWindowEx::InstallHypervisorOnFileThread(std::wstring install_dir,
@@ -392,7 +396,8 @@ int CWebGameWindowEx::LaunchEmulator() {
   return 0;
 }
 
-// --- closing ------------------------------------------------------------------------
+// --- closing
+// ------------------------------------------------------------------------
 
 void CWebGameWindowEx::OnCloseRequest(installer::CloseSource source,
                                       bool* swallow) {
@@ -419,8 +424,7 @@ void CWebGameWindowEx::OnCloseRequest(installer::CloseSource source,
             this, &CWebGameWindowEx::CheckDownloadsComplete));
       return;
     case CloseAction::kAskCancelDownload:
-      if (ui::RunUpDateDialog(hwnd(), ui::ModeCancelDownload,
-                              std::wstring())) {
+      if (ui::RunUpDateDialog(hwnd(), ui::ModeCancelDownload, std::wstring())) {
         SendCancelReport();
         DownLoadingAUserQuit();
         closing_ = true;

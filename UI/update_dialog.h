@@ -14,20 +14,16 @@
 
 #include <string>
 
-namespace ui {
+#include "UI/update_dialog_rules.h"
 
-enum DialogMode {
-  ModeQuit = 0,
-  ModeNotice = 1,
-  ModeCancelDownload = 2,
-  ModeOldData = 3,
-};
+namespace ui {
 
 // The mode's name in the log line.
 const char* DialogModeName(DialogMode mode);
 
 // Shows the dialog over `owner` and returns 1 when the user confirmed, 0
-// otherwise. `text` is the message of ModeNotice and ModeOldData.
+// otherwise (also when the dialog could not be made). `text` is the message
+// of ModeNotice and ModeOldData.
 int RunUpDateDialog(HWND owner, DialogMode mode, const std::wstring& text);
 
 }  // namespace ui

@@ -11,8 +11,8 @@
 #include "base/ref_counted.h"
 #include "base/scoped_handle.h"
 #include "base/task.h"
-#include "base/thread_checker.h"
 #include "base/weak_ptr.h"
+#include "testing/thread_check_recorder.h"
 
 namespace {
 
@@ -255,14 +255,6 @@ TEST(BindTest, WeakBoundTaskIsSkippedOnceTheOwnerIsGone) {
   EXPECT_EQ(1, alive.hits());
 }
 
-// Thread checks reported to a recording handler instead of ending the
-// process. Written by the other thread, read after it was joined.
-std::vector<std::string> g_thread_failures;
-
-void RecordThreadFailure(const char* file, int line) {
-  g_thread_failures.push_back(std::string(file) + ":" + std::to_string(line));
-}
-
 struct OtherThreadWork {
   base::WeakPtr<WeakTarget> weak;
   base::Task* bound = nullptr;
@@ -277,15 +269,10 @@ unsigned __stdcall BindThenDereference(void* param) {
   return 0;
 }
 
+// Failed thread checks are recorded, not fatal.
 class BindThreadCheckTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_thread_failures.clear();
-    base::ThreadChecker::SetFailureHandlerForTesting(&RecordThreadFailure);
-  }
-  void TearDown() override {
-    base::ThreadChecker::SetFailureHandlerForTesting(nullptr);
-  }
+  testing_support::ThreadCheckRecorder recorder_;
 };
 
 TEST_F(BindThreadCheckTest, WeakBoundTaskIsCheckedWhereItRunsNotWhereBound) {
@@ -300,9 +287,9 @@ TEST_F(BindThreadCheckTest, WeakBoundTaskIsCheckedWhereItRunsNotWhereBound) {
   base::scoped_refptr<base::Task> bound(work.bound);
   bound->Run();  // On the owner's thread: no report.
   EXPECT_EQ(1, target.hits());
-  ASSERT_EQ(1u, g_thread_failures.size());
-  EXPECT_NE(std::string::npos, g_thread_failures[0].find("weak_ptr.h"))
-      << g_thread_failures[0];
+  ASSERT_EQ(1u, recorder_.failures().size());
+  EXPECT_NE(std::string::npos, recorder_.failures()[0].find("weak_ptr.h"))
+      << recorder_.failures()[0];
 }
 
 TEST(BindTest, EmptyDelegatesRunWithoutEffect) {

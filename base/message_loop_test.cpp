@@ -10,8 +10,8 @@
 #include "base/bind.h"
 #include "base/ref_counted.h"
 #include "base/scoped_handle.h"
-#include "base/thread_checker.h"
 #include "base/time.h"
+#include "testing/thread_check_recorder.h"
 
 namespace {
 
@@ -238,14 +238,6 @@ TEST(MessageLoopTest, ThreadNameIsSetOnce) {
   EXPECT_EQ("ui_thread", loop.thread_name());
 }
 
-// Thread checks reported to a recording handler instead of ending the
-// process. Written by the calling thread, read after it was joined.
-std::vector<std::string> g_thread_failures;
-
-void RecordThreadFailure(const char* file, int line) {
-  g_thread_failures.push_back(std::string(file) + ":" + std::to_string(line));
-}
-
 // Another thread makes the loop's-thread-only calls (on an empty loop, so
 // that nothing runs there) and then the any-thread ones.
 unsigned __stdcall CallLoopFromAnotherThread(void* param) {
@@ -259,15 +251,10 @@ unsigned __stdcall CallLoopFromAnotherThread(void* param) {
   return 0;
 }
 
+// Failed thread checks are recorded, not fatal.
 class MessageLoopThreadCheckTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_thread_failures.clear();
-    base::ThreadChecker::SetFailureHandlerForTesting(&RecordThreadFailure);
-  }
-  void TearDown() override {
-    base::ThreadChecker::SetFailureHandlerForTesting(nullptr);
-  }
+  testing_support::ThreadCheckRecorder recorder_;
 };
 
 TEST_F(MessageLoopThreadCheckTest,
@@ -277,13 +264,13 @@ TEST_F(MessageLoopThreadCheckTest,
       nullptr, 0, &CallLoopFromAnotherThread, &loop, 0, nullptr)));
   ASSERT_TRUE(caller.valid());
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(caller.get(), 10000));
-  ASSERT_EQ(3u, g_thread_failures.size());
-  for (const std::string& place : g_thread_failures)
+  ASSERT_EQ(3u, recorder_.failures().size());
+  for (const std::string& place : recorder_.failures())
     EXPECT_NE(std::string::npos, place.find("message_loop.")) << place;
 
   // On the loop's own thread the same calls pass.
   loop.Run();
-  EXPECT_EQ(3u, g_thread_failures.size());
+  EXPECT_EQ(3u, recorder_.failures().size());
 }
 
 }  // namespace

@@ -7,24 +7,18 @@
 #include <vector>
 
 #include "base/scoped_handle.h"
+#include "testing/thread_check_recorder.h"
 
 namespace {
 
-std::vector<std::string> g_failures;
-
-void RecordFailure(const char* file, int line) {
-  g_failures.push_back(std::string(file) + ":" + std::to_string(line));
-}
-
 class ThreadCheckerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_failures.clear();
-    base::ThreadChecker::SetFailureHandlerForTesting(&RecordFailure);
+  const std::vector<std::string>& failures() const {
+    return recorder_.failures();
   }
-  void TearDown() override {
-    base::ThreadChecker::SetFailureHandlerForTesting(nullptr);
-  }
+
+ private:
+  testing_support::ThreadCheckRecorder recorder_;
 };
 
 unsigned __stdcall CheckThreadMain(void* arg) {
@@ -44,20 +38,20 @@ void CheckOnOtherThread(base::ThreadChecker* checker) {
 TEST_F(ThreadCheckerTest, FiresOnlyForAnotherThread) {
   base::ThreadChecker checker;
   QIV_CHECK_THREAD(checker);
-  EXPECT_TRUE(g_failures.empty());
+  EXPECT_TRUE(failures().empty());
 
   CheckOnOtherThread(&checker);
-  ASSERT_EQ(1u, g_failures.size());
-  EXPECT_NE(std::string::npos, g_failures[0].find("thread_checker_test.cpp"));
+  ASSERT_EQ(1u, failures().size());
+  EXPECT_NE(std::string::npos, failures()[0].find("thread_checker_test.cpp"));
 }
 
 TEST_F(ThreadCheckerTest, DetachedCheckerBindsToTheNextCaller) {
   base::ThreadChecker checker;
   checker.DetachFromThread();
   CheckOnOtherThread(&checker);  // binds to that thread
-  EXPECT_TRUE(g_failures.empty());
+  EXPECT_TRUE(failures().empty());
   QIV_CHECK_THREAD(checker);  // the making thread is now the wrong one
-  EXPECT_EQ(1u, g_failures.size());
+  EXPECT_EQ(1u, failures().size());
 }
 
 }  // namespace

@@ -34,8 +34,9 @@ SingleStreamFailure DecideSingleStreamFailure(DWORD error_code) {
 
 std::wstring RetryPackPath(const std::wstring& old_path, long long now) {
   const size_t slash = old_path.find_last_of(L"\\/");
-  const std::wstring folder =
-      slash == std::wstring::npos ? std::wstring() : old_path.substr(0, slash + 1);
+  const std::wstring folder = slash == std::wstring::npos
+                                  ? std::wstring()
+                                  : old_path.substr(0, slash + 1);
   return folder + L"QivPackZip" + std::to_wstring(now);
 }
 

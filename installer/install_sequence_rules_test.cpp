@@ -135,9 +135,10 @@ TEST(ProgressShareTest, DownloadAndInstallValues) {
   struct Case {
     float fraction;
     float bar;
-  } download[] = {{0.0f, 0.0f},   {0.5f, 0.45f}, {1.0f, 0.9f},
-                  {1.5f, 0.9f},   {-0.2f, 0.0f},
-                  {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+  } download[] = {
+      {0.0f, 0.0f},  {0.5f, 0.45f},
+      {1.0f, 0.9f},  {1.5f, 0.9f},
+      {-0.2f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
   for (const Case& c : download)
     EXPECT_FLOAT_EQ(c.bar, DownloadBarValue(c.fraction)) << c.fraction;
 
@@ -146,8 +147,12 @@ TEST(ProgressShareTest, DownloadAndInstallValues) {
     bool shown;
     float bar;
   } install[] = {
-      {0.93f, true, 0.93f},   {0.994f, true, 0.994f}, {0.995f, true, 0.995f},
-      {0.999f, true, 0.995f}, {1.0f, true, 0.995f},   {1.0001f, false, 0.0f},
+      {0.93f, true, 0.93f},
+      {0.994f, true, 0.994f},
+      {0.995f, true, 0.995f},
+      {0.999f, true, 0.995f},
+      {1.0f, true, 0.995f},
+      {1.0001f, false, 0.0f},
       {std::numeric_limits<float>::quiet_NaN(), false, 0.0f},
   };
   for (const InstallCase& c : install) {

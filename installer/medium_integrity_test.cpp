@@ -10,7 +10,6 @@ namespace installer {
 namespace {
 
 using installer_test::RunningUnderWine;
-using installer_test::WaitForLines;
 
 TEST(MediumIntegrityTest, IntegrityLevelsFromVista) {
   const struct {

@@ -7,13 +7,13 @@
 #include <wininet.h>
 
 #include "base/scoped_handle.h"
-#include "base/thread_checker.h"
 #include "gtest/gtest.h"
 #include "net/http_transfer.h"
 #include "net/reserve_file.h"
 #include "net/scoped_internet_handle.h"
 #include "testing/test_loops.h"
 #include "testing/test_server.h"
+#include "testing/thread_check_recorder.h"
 
 namespace net {
 namespace {
@@ -65,16 +65,6 @@ class URLFetcherTest : public ::testing::Test {
   TestServer server_;
 };
 
-// The installer's time-outs reach WinINet, and tests can shorten them. Only
-// the connect time-out is checked: wine's WinINet accepts the send and
-// receive time-outs and the retry count on this handle but does not keep
-// them (querying them fails there).
-std::vector<std::string> g_thread_failures;
-
-void RecordThreadFailure(const char* file, int line) {
-  g_thread_failures.push_back(std::string(file) + ":" + std::to_string(line));
-}
-
 // Another thread sets a field, reads a result and detaches (UI thread only),
 // then cancels and asks whether it was cancelled (any thread).
 unsigned __stdcall UseFetcherFromAnotherThread(void* param) {
@@ -88,17 +78,15 @@ unsigned __stdcall UseFetcherFromAnotherThread(void* param) {
 }
 
 TEST(URLFetcherThreadTest, UIThreadCallsFromAnotherThreadAreReported) {
-  g_thread_failures.clear();
-  base::ThreadChecker::SetFailureHandlerForTesting(&RecordThreadFailure);
+  testing_support::ThreadCheckRecorder thread_checks;
   base::scoped_refptr<URLFetcher> fetcher(
       new URLFetcher(FetchRequest(std::string()), nullptr));
   base::ScopedKernelHandle other(reinterpret_cast<HANDLE>(_beginthreadex(
       nullptr, 0, &UseFetcherFromAnotherThread, fetcher.get(), 0, nullptr)));
   if (other.valid()) WaitForSingleObject(other.get(), INFINITE);
-  base::ThreadChecker::SetFailureHandlerForTesting(nullptr);
   ASSERT_TRUE(other.valid());
-  EXPECT_EQ(g_thread_failures.size(), 3u);
-  for (const std::string& place : g_thread_failures)
+  EXPECT_EQ(thread_checks.failures().size(), 3u);
+  for (const std::string& place : thread_checks.failures())
     EXPECT_NE(place.find("url_fetcher."), std::string::npos) << place;
   EXPECT_TRUE(fetcher->cancelled());
 }

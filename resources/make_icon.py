@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """Draws the installer's icon (a rounded tile with a ring and a play mark)
 and writes it as a Windows .ico holding PNG images of 256, 48, 32 and 16
-pixels. Standard library only; the build runs it, nothing binary is kept."""
+pixels. Written with the skin's PNG and .ico writers (skin/skin_canvas.py);
+the build runs it, nothing binary is kept."""
 import math
-import struct
+import os
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "skin"))
+
+from skin_canvas import png_bytes, write_ico  # noqa: E402
 
 TOP = (0x3A, 0x8D, 0xFF)      # accent blue, tile top
 BOTTOM = (0x1B, 0x3F, 0xB8)   # tile bottom
@@ -48,7 +53,7 @@ def coverage(size, x, y):
 def render(size):
     rows = []
     for y in range(size):
-        row = bytearray([0])
+        row = bytearray()
         t = y / max(size - 1, 1)
         base = [round(TOP[i] * (1 - t) + BOTTOM[i] * t) for i in range(3)]
         for x in range(size):
@@ -60,28 +65,11 @@ def render(size):
             rgb = [round(base[i] * (1 - k) + MARK[i] * k) for i in range(3)]
             row += bytes(rgb + [round(255 * a_tile)])
         rows.append(bytes(row))
-    raw = b"".join(rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    return png_bytes(size, size, rows)
 
 
 def main(out_path):
-    sizes = [256, 48, 32, 16]
-    images = [render(s) for s in sizes]
-    offset = 6 + 16 * len(sizes)
-    directory = b""
-    for s, png in zip(sizes, images):
-        dim = 0 if s == 256 else s
-        directory += struct.pack("<BBBBHHII", dim, dim, 0, 0, 1, 32, len(png), offset)
-        offset += len(png)
-    with open(out_path, "wb") as f:
-        f.write(struct.pack("<HHH", 0, 1, len(sizes)) + directory + b"".join(images))
+    write_ico(out_path, [(s, render(s)) for s in [256, 48, 32, 16]])
 
 
 if __name__ == "__main__":

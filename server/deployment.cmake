@@ -23,6 +23,29 @@ function(qiv_generate_deployment_header ini header)
     endif()
   endforeach()
 
+  # Product data: addresses under the reserved ".invalid" domain, text that a
+  # window description can carry in an attribute unchanged.
+  set(product_keys support_email help_url service_phone service_chat_url)
+  set(product_checks
+    "^[A-Za-z0-9._+-]+@([A-Za-z0-9-]+\\.)*invalid$"
+    "^https?://([A-Za-z0-9-]+\\.)*invalid(:[0-9]+)?(/[^ \"<>&]*)?$"
+    "^[0-9+][0-9 -]*$"
+    "^https?://([A-Za-z0-9-]+\\.)*invalid(:[0-9]+)?(/[^ \"<>&]*)?$")
+  set(product_names SupportEmail HelpUrl ServicePhone ServiceChatUrl)
+  set(product_lines "")
+  foreach(i RANGE 3)
+    list(GET product_keys ${i} key)
+    list(GET product_checks ${i} check)
+    list(GET product_names ${i} name)
+    if(NOT DEFINED value_${key} OR NOT value_${key} MATCHES "${check}")
+      message(FATAL_ERROR "${ini}: ${key} missing or not of the form ${check}")
+    endif()
+    string(APPEND product_lines "constexpr char kDeploy${name}[] = \"${value_${key}}\";\n")
+    # The window descriptions take the same values (resources/ui).
+    string(TOUPPER "QIV_DEPLOY_${key}" cache_name)
+    set(${cache_name} "${value_${key}}" CACHE INTERNAL "from ${ini}")
+  endforeach()
+
   # Credential pairs: the default pair in lower-case hex, the pairs of the
   # language indices 1 to 5 in upper-case hex, as the server issues them.
   set(pairs "")
@@ -58,30 +81,7 @@ function(qiv_generate_deployment_header ini header)
   string(APPEND content "constexpr char kDeployWebHost[] = \"${value_web_host}\";\n")
   string(APPEND content "constexpr char kDeployTestApiHost[] = \"${value_test_api_host}\";\n")
   string(APPEND content "constexpr char kDeployTestWebHost[] = \"${value_test_web_host}\";\n")
+  string(APPEND content "${product_lines}")
   string(APPEND content "${pairs}")
-  # Customer service: plain texts shown or opened by the windows.
-  foreach(key support_email help_url service_number service_chat_url)
-    if(NOT DEFINED value_${key} OR value_${key} MATCHES "[\"\\\\]")
-      message(FATAL_ERROR "${ini}: ${key} missing or holding a quote or backslash")
-    endif()
-  endforeach()
-  string(APPEND content "constexpr char kDeploySupportEmail[] = \"${value_support_email}\";\n")
-  string(APPEND content "constexpr char kDeployHelpUrl[] = \"${value_help_url}\";\n")
-  string(APPEND content "constexpr char kDeployServiceNumber[] = \"${value_service_number}\";\n")
-  string(APPEND content "constexpr char kDeployServiceChatUrl[] = \"${value_service_chat_url}\";\n")
   file(CONFIGURE OUTPUT ${header} CONTENT "${content}" @ONLY)
-endfunction()
-
-# Reads one value of the deployment data into `out` in the caller's scope
-# (for resources that carry a value, such as the window descriptions).
-function(qiv_read_deployment_value ini key out)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ini})
-  file(STRINGS ${ini} lines ENCODING UTF-8)
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^[ \t]*${key}[ \t]*=[ \t]*(.*[^ \t])[ \t]*$")
-      set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
-  message(FATAL_ERROR "${ini}: ${key} missing")
 endfunction()

@@ -2,7 +2,6 @@
 
 #include "base/bind.h"
 #include "base/message_loop.h"
-#include "installer/util/string_conv.h"
 #include "server/server_urls.h"
 #include "simlog/log.h"
 

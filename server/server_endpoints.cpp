@@ -1,12 +1,13 @@
 #include "server/server_endpoints.h"
 
+#include "installer/util/mac_address.h"
+
 namespace server {
 
-const char kFallbackMacAddress[] = "11:11:11:11:11:11";
 const char kLogPostObject[] = "/api/token/file/v1_0/log";
 
 std::string MacTextOrFallback(const std::string& mac) {
-  return mac.empty() ? std::string(kFallbackMacAddress) : mac;
+  return mac.empty() ? std::string(util::kFallbackMacAddress) : mac;
 }
 
 ServerEndpoints BuildServerEndpoints(const EndpointSettings& settings,

@@ -10,9 +10,6 @@
 
 namespace server {
 
-// MAC text used when no network adapter qualifies.
-extern const char kFallbackMacAddress[];
-
 struct ServerEndpoints {
   std::string api_base_url;    // "http://" + API host + "/api/token/file/v1_0/"
   std::string diagnose_url;    // + "diagnose?"
@@ -33,7 +30,7 @@ struct ServerEndpoints {
 // Path of the slow-download POST on `log_post_host`.
 extern const char kLogPostObject[];
 
-// The MAC text itself, or kFallbackMacAddress when it is empty.
+// The MAC text itself, or util::kFallbackMacAddress when it is empty.
 std::string MacTextOrFallback(const std::string& mac);
 
 // Builds the table. Pure; any thread.

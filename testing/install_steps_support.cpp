@@ -36,20 +36,6 @@ bool RunningUnderWine() {
          nullptr;
 }
 
-std::string WaitForLines(const std::wstring& path, size_t lines) {
-  std::string text;
-  for (DWORD waited = 0; waited < 60000; waited += 20) {
-    text = ReadTestFile(path);
-    size_t count = 0;
-    for (size_t at = text.find("\r\n"); at != std::string::npos;
-         at = text.find("\r\n", at + 2))
-      ++count;
-    if (count >= lines) break;
-    Sleep(20);
-  }
-  return text;
-}
-
 ScopedEnvironment::ScopedEnvironment(const wchar_t* name,
                                      const std::wstring& value)
     : name_(name) {

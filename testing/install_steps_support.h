@@ -21,10 +21,6 @@ bool CopyStandIn(const wchar_t* name, const std::wstring& target);
 
 bool RunningUnderWine();
 
-// Waits (up to 60 s) until the file holds at least `lines` CRLF-ended
-// lines; its text.
-std::string WaitForLines(const std::wstring& path, size_t lines);
-
 // Sets an environment variable for this process and the programs it starts
 // and removes it again at the end of the scope.
 class ScopedEnvironment {

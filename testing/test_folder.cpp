@@ -42,3 +42,17 @@ std::string ReadTestFile(const std::wstring& path) {
   CloseHandle(file);
   return content;
 }
+
+std::string WaitForLines(const std::wstring& path, size_t lines) {
+  std::string text;
+  for (DWORD waited = 0; waited < 60000; waited += 20) {
+    text = ReadTestFile(path);
+    size_t count = 0;
+    for (size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 2))
+      ++count;
+    if (count >= lines) break;
+    Sleep(20);
+  }
+  return text;
+}

@@ -28,3 +28,8 @@ class TestFolder {
 bool WriteTestFile(const std::wstring& path, const std::string& content);
 
 std::string ReadTestFile(const std::wstring& path);
+
+// Waits (up to 60 s) until the file holds at least `lines` CRLF-ended
+// lines, as the stand-in programs write their records; its text then, or
+// whatever it held when the time ran out.
+std::string WaitForLines(const std::wstring& path, size_t lines);

@@ -11,7 +11,14 @@
 //   window L T R B                 its screen rectangle, right after "shown"
 //   clicked <id> / changed <id>    every click and change notification
 //   rclicked <id>                  every right-click notification
-// It ends on WM_CLOSE or after N seconds. --bpp replaces the display's
+// It ends on WM_CLOSE or after N seconds.
+//
+//   uikit_gallery.exe --dialog quit|notice|cancel|olddata|agreement
+//                     [--message TEXT]
+//
+// opens one of the installer's dialogs instead, from its own descriptions
+// (no description file), and prints "result N" when it returns; see
+// gallery_dialogs.h for its lines. --bpp replaces the display's
 // colour depth, so that the 16-bit path (painting on WM_PAINT, no
 // animation) can be looked at on any display. --progress sets every progress
 // bar of the description to the fraction F (0 to 1).
@@ -24,6 +31,7 @@
 #include <string>
 
 #include "base/message_loop.h"
+#include "tools/gallery_dialogs.h"
 #include "uikit/display_depth.h"
 #include "uikit/gdi_resource.h"
 #include "uikit/gdiplus_session.h"
@@ -132,7 +140,9 @@ class GalleryWindow : public uikit::CTransWindowEx {
 int Usage() {
   std::fputs(
       "usage: uikit_gallery DESCRIPTION.xml [--seconds N] [--bpp 16|32] "
-      "[--progress F]\n",
+      "[--progress F]\n"
+      "       uikit_gallery --dialog quit|notice|cancel|olddata|agreement "
+      "[--message TEXT]\n",
       stderr);
   return 2;
 }
@@ -143,6 +153,9 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring description;
   int seconds = 0;
   float progress = -1.0f;
+  std::wstring dialog;
+  bool has_message = false;
+  std::wstring message;
   for (int i = 1; i < argc; ++i) {
     const std::wstring arg = argv[i];
     if (arg == L"--seconds" && i + 1 < argc) {
@@ -151,19 +164,30 @@ int wmain(int argc, wchar_t** argv) {
       g_forced_bits = _wtoi(argv[++i]);
     } else if (arg == L"--progress" && i + 1 < argc) {
       progress = static_cast<float>(_wtof(argv[++i]));
+    } else if (arg == L"--dialog" && i + 1 < argc) {
+      dialog = argv[++i];
+      if (!gallery::IsDialogKind(dialog)) return Usage();
+    } else if (arg == L"--message" && i + 1 < argc) {
+      has_message = true;
+      message = argv[++i];
     } else if (!arg.empty() && arg[0] != L'-' && description.empty()) {
       description = arg;
     } else {
       return Usage();
     }
   }
-  if (description.empty()) return Usage();
+  if (description.empty() && dialog.empty()) return Usage();
   if (g_forced_bits != 0) uikit::SetDisplayDepthSource(&ForcedBits);
 
   uikit::ScopedGdiplus gdiplus;
   if (!gdiplus.ok()) {
     std::fputs("GDI+ did not start\n", stderr);
     return 1;
+  }
+  if (!dialog.empty()) {
+    const int code = gallery::RunDialog(dialog, has_message, message);
+    uikit::GetGDIResource()->Release();
+    return code;
   }
   int exit_code = 0;
   {

@@ -301,19 +301,38 @@ class Canvas:
         write_png(path, self.width, self.height, self.to_rgba8(dither))
 
 
-def write_png(path, width, height, rows):
+def png_bytes(width, height, rows):
+    """An 8-bit RGBA PNG of `rows` (one bytes object of width * 4 per row)."""
     raw = b"".join(b"\0" + row for row in rows)
 
     def chunk(kind, data):
         body = kind + data
         return (struct.pack(">I", len(data)) + body +
                 struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF))
-    png = (b"\x89PNG\r\n\x1a\n" +
-           chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-           chunk(b"IDAT", zlib.compress(raw, 9)) +
-           chunk(b"IEND", b""))
+    return (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) +
+            chunk(b"IEND", b""))
+
+
+def write_png(path, width, height, rows):
     with open(path, "wb") as f:
-        f.write(png)
+        f.write(png_bytes(width, height, rows))
+
+
+def write_ico(path, images):
+    """A Windows .ico of square PNG images, `images` a list of (size, png)
+    pairs; 256 is written as 0 in the directory, as the format wants."""
+    offset = 6 + 16 * len(images)
+    directory = b""
+    for size, png in images:
+        dim = 0 if size == 256 else size
+        directory += struct.pack("<BBBBHHII", dim, dim, 0, 0, 1, 32, len(png),
+                                 offset)
+        offset += len(png)
+    with open(path, "wb") as f:
+        f.write(struct.pack("<HHH", 0, 1, len(images)) + directory +
+                b"".join(png for _, png in images))
 
 
 def read_png(path):

@@ -11,13 +11,13 @@ bytes.
 """
 
 import os
-import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "..", "resources", "skin"))
 
-from skin_canvas import Canvas, linear, polygon, rgb, ring  # noqa: E402
+from skin_canvas import (Canvas, linear, png_bytes, polygon, rgb,  # noqa: E402
+                         ring, write_ico)
 
 PAGE_TOP = rgb("FFFFFF")
 PAGE_BOTTOM = rgb("E3E8EF")
@@ -61,29 +61,9 @@ def draw(size):
     return canvas
 
 
-def png_bytes(canvas):
-    import zlib
-    raw = b"".join(b"\0" + row for row in canvas.to_rgba8())
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", canvas.width, canvas.height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
 def main(out_path):
-    images = [png_bytes(draw(size)) for size in SIZES]
-    offset = 6 + 16 * len(SIZES)
-    directory = b""
-    for size, png in zip(SIZES, images):
-        dim = 0 if size == 256 else size
-        directory += struct.pack("<BBBBHHII", dim, dim, 0, 0, 1, 32, len(png), offset)
-        offset += len(png)
-    with open(out_path, "wb") as f:
-        f.write(struct.pack("<HHH", 0, 1, len(SIZES)) + directory + b"".join(images))
+    write_ico(out_path, [(size, png_bytes(size, size, draw(size).to_rgba8()))
+                         for size in SIZES])
 
 
 if __name__ == "__main__":

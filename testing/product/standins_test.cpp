@@ -127,21 +127,6 @@ bool RunningUnderWine() {
          nullptr;
 }
 
-// Waits until the file holds at least `lines` CRLF-ended lines; its text.
-std::string WaitForLines(const std::wstring& path, size_t lines) {
-  std::string text;
-  for (DWORD waited = 0; waited < kProcessBoundMs; waited += 20) {
-    text = ReadTestFile(path);
-    size_t count = 0;
-    for (size_t at = text.find("\r\n"); at != std::string::npos;
-         at = text.find("\r\n", at + 2))
-      ++count;
-    if (count >= lines) break;
-    Sleep(20);
-  }
-  return text;
-}
-
 // Sets an environment variable of this process (inherited by the programs
 // it starts) and removes it again at the end of the scope.
 class ScopedEnvironment {
