@@ -16,6 +16,7 @@
 #include "server/product_data.h"
 #include "settings/global.h"
 #include "simlog/log.h"
+#include "uikit/button_ctl.h"
 #include "uikit/check_box_ctl.h"
 #include "uikit/gdi_resource.h"
 #include "uikit/progress_ctl.h"
@@ -65,10 +66,16 @@ void CWebGameWindowEx::ShowControl(const wchar_t* id, bool show) {
 }
 
 void CWebGameWindowEx::EnableControl(const wchar_t* id, bool enable) {
-  if (uikit::CBaseElementCtl* control = FindControl(id)) {
-    control->SetActive(enable);
-    control->Invalidate(true);
+  uikit::CBaseElementCtl* control = FindControl(id);
+  if (control == nullptr) return;
+  // Buttons, links and check boxes have a disabled state of their own: it
+  // draws the disabled cell and colour and takes no input.
+  if (auto* button = dynamic_cast<uikit::CButtonCtl*>(control)) {
+    button->EnableButton(enable);
+    return;
   }
+  control->SetActive(enable);
+  control->Invalidate(true);
 }
 
 void CWebGameWindowEx::SetControlTitle(const wchar_t* id,

@@ -531,9 +531,10 @@ def run_window(args):
               % (inst.rect,))
         inst.shot("after_maximise")
         # The minimise button.
+        # Without a window manager X shows no difference: ask Windows.
         inst.click("id_btn_min")
-        h.wait_until(lambda: not h.is_viewable(inst.xid) or "Iconic" in
-                     h.window_state(inst.xid), 15, "the window minimised")
+        inst.wait(lambda: "iconic=1" in run.prefix.run(
+            tool, inst.exe_name, "state")[1], 30, "the window minimised")
         failed = False
     finally:
         run.close(failed)

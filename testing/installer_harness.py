@@ -42,8 +42,9 @@ REPO = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import product_server  # noqa: E402
 from wine_ui import (Failure, Image, check, click, close_to,  # noqa: E402,F401
-                     display_of, find_windows, move_to, screenshot,
-                     wait_until, window_rect, winpath, xdotool)
+                     display_of, find_windows, is_viewable, move_to,
+                     screenshot, wait_until, window_rect, window_state,
+                     winpath, xdotool)
 
 WINE_RUN = os.path.join(REPO, "scripts", "wine-run")
 WINESERVER = "/usr/lib/wine/wineserver64"

@@ -2,8 +2,10 @@
 // of a running program, as the taskbar's window menu would, and prints each
 // window's rectangle and state afterwards.
 //
-//   post_syscommand.exe PROGRAM.exe maximize|minimize|restore|close
+//   post_syscommand.exe PROGRAM.exe maximize|minimize|restore|close|state
 //
+// "state" posts nothing: it only prints the windows' rectangles and states
+// (a minimised window is no different to X without a window manager).
 // The command is posted (WM_SYSCOMMAND with SC_MAXIMIZE, ...). To know that
 // the window has handled it before the rectangle is read, a few WM_NULL
 // messages are then sent with SendMessageTimeoutW: the window's thread
@@ -67,7 +69,8 @@ bool CommandFor(const wchar_t* word, WPARAM* command) {
   static const Entry kCommands[] = {{L"maximize", SC_MAXIMIZE},
                                     {L"minimize", SC_MINIMIZE},
                                     {L"restore", SC_RESTORE},
-                                    {L"close", SC_CLOSE}};
+                                    {L"close", SC_CLOSE},
+                                    {L"state", 0}};
   for (const Entry& entry : kCommands) {
     if (wcscmp(word, entry.word) == 0) {
       *command = entry.command;
@@ -84,7 +87,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc != 3 || !CommandFor(argv[2], &command)) {
     fwprintf(stderr,
              L"usage: post_syscommand PROGRAM.exe "
-             L"maximize|minimize|restore|close\n");
+             L"maximize|minimize|restore|close|state\n");
     return 2;
   }
   Search search;
@@ -92,7 +95,8 @@ int wmain(int argc, wchar_t** argv) {
   EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&search));
   int answered = 0;
   for (HWND window : search.windows) {
-    if (!PostMessageW(window, WM_SYSCOMMAND, command, 0)) continue;
+    if (command != 0 && !PostMessageW(window, WM_SYSCOMMAND, command, 0))
+      continue;
     bool ok = true;
     for (int i = 0; i < 3 && ok; ++i) {
       DWORD_PTR result = 0;
