@@ -46,7 +46,8 @@ def drive(inst, run_dir, skin, server):
               "the main page logged as shown")
     inst.wait(lambda: any(h.request_name(r) == "infor"
                           for r in server.requests), 90, "the package query")
-    page("main", lambda im: h.banner_painted(im, skin) and h.button_is(im, "id_install", h.INSTALL_NORMAL), "the main page")
+    page("main", lambda im: h.banner_painted(im, skin) and h.button_is(
+        im, "id_install", h.INSTALL_NORMAL), "the main page")
     try:
         e2e.open_agreement(inst, timeout=15)
         pages.append("agreement")
@@ -56,13 +57,14 @@ def drive(inst, run_dir, skin, server):
     except Failure as failure:
         say("agreement link: %s" % failure)
     inst.click("id_install")
-    page("download", lambda im: not h.button_is(im, "id_install", h.INSTALL_NORMAL), "the download page")
+    page("download", lambda im: not h.button_is(
+        im, "id_install", h.INSTALL_NORMAL), "the download page")
     inst.wait(lambda: h.progress_fill(inst.shot("page_installing")) >= 376,
               240, "the install step (bar past 0.93)", interval=0.3)
     pages.append("installing")
     say("page %-11s screenshot %s" % ("installing", os.path.join(
         run_dir, "page_installing.png")))
-    page("complete", lambda im: h.cyan_pixels(im, "id_btn_usenow") >= 20,
+    page("complete", h.complete_page,
          "the complete page", timeout=240)
     inst.click("id_btn_usenow")
     return pages
@@ -166,10 +168,10 @@ def main():
             pages = drive(inst, run_dir, os.path.join(build, "resources",
                                                       "skin"), server)
             say("pages seen: %s" % " -> ".join(pages))
-            say("pages the window logged: %s" % " -> ".join(inst.pages()))
-        code = inst.wait_exit(120)
-        say("QivInstaller.exe ended with %d" % code)
+        code = inst.wait_exit(120 if not args.interactive else 3600)
+        say("QivInstaller.exe ended with %d (1: a normal run)" % code)
         prefix.wait_idle(120)
+        say("pages the window logged: %s" % " -> ".join(inst.pages()))
     except Failure as failure:
         print("demo: %s" % failure)
         if inst:

@@ -101,8 +101,10 @@ class Run:
                               for r in self.server.requests),
                   90, "the package query")
         inst.hover_away()
-        image = inst.wait_shot("page_main", lambda im: h.banner_painted(
-            im, self.skin) and h.button_is(im, "id_install", h.INSTALL_NORMAL), 30, "the main page painted")
+        image = inst.wait_shot(
+            "page_main", lambda im: h.banner_painted(im, self.skin) and
+            h.button_is(im, "id_install", h.INSTALL_NORMAL), 30,
+            "the main page painted")
         return image
 
     def close(self, failed):
@@ -180,8 +182,8 @@ def check_registry(prefix, install_dir, pack_size, wow64):
     for key, name, data in table:
         got = (read.get(key) or {}).get(name)
         if got != data:
-            wrong.append("%s [%s] = %r, expected %r" % (key, name or "(default)",
-                                                        got, data))
+            wrong.append("%s [%s] = %r, expected %r" % (
+                key, name or "(default)", got, data))
     check(not wrong, "registry: " + "; ".join(wrong))
     return [(k, n, (read.get(k) or {}).get(n)) for k, n, _ in table]
 
@@ -296,7 +298,9 @@ def custom_page(run):
     inst.click("id_userinstall")
     inst.wait_size(h.CUSTOM_SIZE)
     inst.hover_away()
-    image = inst.wait_shot("page_custom", lambda im: h.button_is(im, "id_btn_installnow", h.INSTALL_NORMAL), 30,
+    image = inst.wait_shot(
+        "page_custom", lambda im: h.button_is(im, "id_btn_installnow",
+                                              h.INSTALL_NORMAL), 30,
         "the custom page with Install enabled")
     edit = h.CONTROLS["id_edit_installpath"]
     back = image.count_close(edit, (34, 36, 43), 2)
@@ -355,7 +359,8 @@ def run_install(args, name, exe_name, custom, no_ranges, game):
         inst.click("id_btn_installnow" if custom else "id_install")
         inst.wait_size(h.WINDOW_SIZE)
         inst.hover_away()
-        inst.wait_shot("page_download", lambda im: not h.button_is(im, "id_install", h.INSTALL_NORMAL), 30, "the download page")
+        inst.wait_shot("page_download", lambda im: not h.button_is(
+            im, "id_install", h.INSTALL_NORMAL), 30, "the download page")
         # The hypervisor stand-in runs for 3 s; the bar moves on from 0.93
         # meanwhile.
         unix_dir = run.prefix.unix(install_dir)
@@ -374,8 +379,7 @@ def run_install(args, name, exe_name, custom, no_ranges, game):
         inst.wait(lambda: "installed" in request_names(
             run.server.requests), 120, "the installed report")
         inst.hover_away()
-        inst.wait_shot("page_complete", lambda im: h.cyan_pixels(
-            im, "id_btn_usenow") >= 20, 30, "the complete page")
+        inst.wait_shot("page_complete", h.complete_page, 30, "the complete page")
 
         # What the install left.
         problems = h.compare_tree(run.tree, unix_dir)
@@ -444,20 +448,25 @@ def run_agreement(args):
         inst.click("id_checkbox")
         inst.hover_away()
         inst.wait_shot("agreement_off", lambda im: not h.check_mark(
-            im, "id_checkbox") and h.button_is(im, "id_install", h.INSTALL_DISABLED) and h.cyan_pixels(im, "id_userinstall") <
-            enabled_cyan // 4, 15, "Install and the custom link disabled")
+            im, "id_checkbox") and h.button_is(
+            im, "id_install", h.INSTALL_DISABLED) and h.cyan_pixels(
+            im, "id_userinstall") < enabled_cyan // 4, 15,
+            "Install and the custom link disabled")
         # Disabled controls take no clicks.
         inst.click("id_userinstall")
         inst.click("id_install")
         inst.hover_away()
         image = inst.shot("agreement_off_clicked")
-        check(inst.size() == h.WINDOW_SIZE and h.button_is(image, "id_install", h.INSTALL_DISABLED),
+        check(inst.size() == h.WINDOW_SIZE and h.button_is(
+            image, "id_install", h.INSTALL_DISABLED),
             "a disabled control took the click")
         inst.click("id_checkbox")
         inst.hover_away()
         inst.wait_shot("agreement_on", lambda im: h.check_mark(
-            im, "id_checkbox") and h.button_is(im, "id_install", h.INSTALL_NORMAL) and h.cyan_pixels(im, "id_userinstall") >=
-            enabled_cyan // 2, 15, "Install and the custom link enabled")
+            im, "id_checkbox") and h.button_is(
+            im, "id_install", h.INSTALL_NORMAL) and h.cyan_pixels(
+            im, "id_userinstall") >= enabled_cyan // 2, 15,
+            "Install and the custom link enabled")
         check(inst.pages() == ["id_panel_main"], "pages shown: %r"
               % inst.pages())
         failed = False
@@ -475,7 +484,9 @@ def run_agreement_link(args):
         # The main page is as it was.
         inst.hover_away()
         inst.wait_shot("after_agreement", lambda im: h.check_mark(
-            im, "id_checkbox") and h.button_is(im, "id_install", h.INSTALL_NORMAL), 15, "the main page after the agreement")
+            im, "id_checkbox") and h.button_is(
+            im, "id_install", h.INSTALL_NORMAL), 15,
+            "the main page after the agreement")
         check(inst.size() == h.WINDOW_SIZE and h.check_mark(
             before, "id_checkbox"), "the main page changed")
         failed = False

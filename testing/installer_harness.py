@@ -648,6 +648,18 @@ def cyan_pixels(image, control):
     return image.count_close(CONTROLS[control], CYAN, 60)
 
 
+def complete_page(image):
+    """The complete page: the Start button's cyan caption above where the
+    progress bar ran, and no bar."""
+    x, y, w, h = CONTROLS["id_btn_usenow"]
+    caption = (x + 60, y + 3, w - 120, 24)
+    # The bar's row left of the button: blue while the bar shows.
+    bar_x, bar_y = CONTROLS["id_progress_download"][:2]
+    bar = [image.pixel(px, bar_y) for px in range(bar_x, x - 4)]
+    no_bar = not any(b > 150 and b > r + 60 for r, _, b in bar)
+    return no_bar and image.count_close(caption, CYAN, 60) >= 15
+
+
 def banner_painted(image, skin):
     """The banner image APP is on screen at (6, 6)."""
     app = Image(os.path.join(skin, "APP.png"))
