@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include "UI/UIAgreement.h"
+#include "UI/main_window_rules.h"
 #include "UI/update_dialog.h"
 #include "installer/fat32_check.h"
 #include "installer/install_path_rule.h"
@@ -68,13 +69,10 @@ void CWebGameWindowEx::ShowControl(const wchar_t* id, bool show) {
 void CWebGameWindowEx::EnableControl(const wchar_t* id, bool enable) {
   uikit::CBaseElementCtl* control = FindControl(id);
   if (control == nullptr) return;
-  // Buttons, links and check boxes have a disabled state of their own: it
-  // draws the disabled cell and colour and takes no input.
-  if (auto* button = dynamic_cast<uikit::CButtonCtl*>(control)) {
-    button->EnableButton(enable);
-    return;
-  }
+  // Inactive controls take no input; a button also shows its disabled cell.
   control->SetActive(enable);
+  if (auto* button = dynamic_cast<uikit::CButtonCtl*>(control))
+    button->EnableButton(enable);
   control->Invalidate(true);
 }
 
@@ -116,7 +114,9 @@ void CWebGameWindowEx::SetProgress(float value) {
 void CWebGameWindowEx::ShowPage(const wchar_t* id) {
   ShowControl(id, true);
   QIV_DLOG("page shown: %s", util::WideToAnsi(id).c_str());
-  Invalidate(true);
+  // Painted now rather than posted: a page change must reach the screen
+  // even when the closing edit popup's own repaints come in between.
+  if (IsWindow() && !animating()) LayeredPaint(100);
 }
 
 void CWebGameWindowEx::ResizeWindow(int width, int height) {
@@ -208,20 +208,21 @@ bool CWebGameWindowEx::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam,
 }
 
 bool CWebGameWindowEx::OnSysCommand(WPARAM command) {
-  switch (command & 0xFFF0) {
-    case SC_MAXIMIZE:
+  switch (ui::DecideSysCommand(command)) {
+    case ui::SysCommandAction::kSwallow:
       return true;
-    case SC_RESTORE:
+    case ui::SysCommandAction::kRepaintThenDefault:
       Invalidate(true);
       return false;
-    case SC_CLOSE: {
+    case ui::SysCommandAction::kCloseRequest: {
       bool swallow = false;
       OnCloseRequest(installer::CloseSource::kSystemClose, &swallow);
       return swallow;
     }
-    default:
+    case ui::SysCommandAction::kDefault:
       return false;
   }
+  return false;
 }
 
 bool CWebGameWindowEx::OnClose() {

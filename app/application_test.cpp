@@ -17,6 +17,7 @@
 #include "gtest/gtest.h"
 #include "server/server_urls.h"
 #include "settings/global.h"
+#include "uikit/destroy_later.h"
 
 namespace {
 
@@ -106,9 +107,10 @@ class TestMainWindow : public app::MainWindow {
     PostMessageW(app::CUtilityWindow::ProcessWindow(),
                  app::kMsgDestroyWindowLater, 0,
                  reinterpret_cast<LPARAM>(gone));
-    PostMessageW(app::CUtilityWindow::ProcessWindow(),
-                 app::kMsgDestroyWindowLater, 0,
-                 reinterpret_cast<LPARAM>(doomed_));
+    // The toolkit's requests (the edit popup's) go to the utility window.
+    if (uikit::DestroyLaterWindow() == app::CUtilityWindow::ProcessWindow())
+      Record("toolkit destroys later through the utility window");
+    uikit::DestroyWindowLater(doomed_);
     requests_posted_ = base::NowMicroseconds();
     g_ui_loop->PostDelayedTask(
         fastdelegate::Bind(this, &TestMainWindow::AfterRequests), 10000);
@@ -180,6 +182,7 @@ TEST(SpineTest, RunsLoopsAndShutsDownInOrder) {
   const std::vector<std::string> expected = {
       "create ENGUIMAINWINDOW",
       "ui task on ui_thread",
+      "toolkit destroys later through the utility window",
       "restored and repainted",
       "destroyed later",
       "main window destroyed",
@@ -220,4 +223,5 @@ TEST(SpineTest, NoMainWindowEndsNormally) {
   EXPECT_EQ(app::RunApplication(GetModuleHandleW(nullptr), &NoMainWindow), 1);
   EXPECT_EQ(Events(), (std::vector<std::string>{"factory asked", "file exit"}));
   EXPECT_EQ(app::CUtilityWindow::ProcessWindow(), nullptr);
+  EXPECT_EQ(uikit::DestroyLaterWindow(), nullptr);
 }

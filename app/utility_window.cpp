@@ -2,6 +2,7 @@
 
 #include "app/single_instance.h"
 #include "settings/global.h"
+#include "uikit/destroy_later.h"
 
 namespace app {
 
@@ -103,6 +104,8 @@ LRESULT CALLBACK CUtilityWindow::WindowProc(HWND hwnd, UINT message,
       case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, kObjectSlot, 0);
         if (g_utility_window == hwnd) g_utility_window = nullptr;
+        if (uikit::DestroyLaterWindow() == hwnd)
+          uikit::SetDestroyLaterWindow(nullptr, 0);
         self->hwnd_ = nullptr;
         break;
       default:
@@ -114,6 +117,9 @@ LRESULT CALLBACK CUtilityWindow::WindowProc(HWND hwnd, UINT message,
 
 LRESULT CUtilityWindow::OnCreate() {
   g_utility_window = hwnd_;
+  // The toolkit's windows that must not be destroyed inside their own
+  // messages (the edit popup) are destroyed here.
+  uikit::SetDestroyLaterWindow(hwnd_, kMsgDestroyWindowLater);
   CGlobal::SetQueryUrl(CGlobal::GetInforUrl());
   MainWindow* window = factory_ ? factory_() : nullptr;
   if (!window) return -1;

@@ -16,6 +16,8 @@ namespace app {
 //   kMsgBringToFront        - a second instance started: restore and repaint.
 //   kMsgDestroyWindowLater  - destroy the window in lParam, after the
 //                             message that asked for it has been handled.
+//                             The window is the toolkit's "destroy later"
+//                             window (uikit/destroy_later.h) while it exists.
 //
 // Threading: UI thread only.
 class CUtilityWindow {

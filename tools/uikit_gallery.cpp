@@ -11,6 +11,15 @@
 //   window L T R B                 its screen rectangle, right after "shown"
 //   clicked <id> / changed <id>    every click and change notification
 //   rclicked <id>                  every right-click notification
+//   checkpath <n> <text>           every WM_UI_CHECKPATH: n its wParam, text
+//                                  the GetTitle of the layered edit whose
+//                                  `checkpath` is n, read in the handler
+//   return <id>                    every WM_UI_RETURN
+//   tab <id> <index>               every WM_UI_TAB
+//   destroyed later                the gallery's "destroy later" window has
+//                                  destroyed a window (a closed edit popup)
+//   edit <id> <text>               after "destroyed later", the title of
+//                                  every layered edit
 // It ends on WM_CLOSE or after N seconds.
 //
 //   uikit_gallery.exe --dialog quit|notice|cancel|olddata|agreement
@@ -32,9 +41,11 @@
 
 #include "base/message_loop.h"
 #include "tools/gallery_dialogs.h"
+#include "uikit/destroy_later.h"
 #include "uikit/display_depth.h"
 #include "uikit/gdi_resource.h"
 #include "uikit/gdiplus_session.h"
+#include "uikit/layered_edit_ctl.h"
 #include "uikit/progress_ctl.h"
 #include "uikit/trans_window_ex.h"
 #include "uikit/ui_messages.h"
@@ -59,6 +70,91 @@ std::string Narrow(const std::wstring& text) {
                       &out[0], size, nullptr, nullptr);
   return out;
 }
+
+// --- edits -----------------------------------------------------------------
+
+// The layered edit of `list` (panels searched) whose `checkpath` is `value`.
+uikit::CLayeredEditCtl* FindCheckPathEdit(uikit::ControlList* list, int value) {
+  for (size_t i = 0; i < list->size(); ++i) {
+    uikit::CBaseElementCtl* control = list->at(i);
+    auto* edit = dynamic_cast<uikit::CLayeredEditCtl*>(control);
+    if (edit != nullptr && edit->check_path() == value) return edit;
+    if (uikit::ControlList* children = control->Children()) {
+      if (auto* found = FindCheckPathEdit(children, value)) return found;
+    }
+  }
+  return nullptr;
+}
+
+void ReportCheckPath(uikit::ControlList* list, WPARAM value) {
+  uikit::CLayeredEditCtl* edit =
+      FindCheckPathEdit(list, static_cast<int>(value));
+  PrintLine("checkpath " + std::to_string(value) + " " +
+            (edit != nullptr ? Narrow(edit->GetTitle()) : std::string()));
+}
+
+// "edit <id> <text>" for every layered edit of `list` (panels searched).
+void ReportLayeredEdits(uikit::ControlList* list) {
+  for (size_t i = 0; i < list->size(); ++i) {
+    uikit::CBaseElementCtl* control = list->at(i);
+    if (dynamic_cast<uikit::CLayeredEditCtl*>(control) != nullptr)
+      PrintLine("edit " + Narrow(control->GetId()) + " " +
+                Narrow(control->GetTitle()));
+    if (uikit::ControlList* children = control->Children())
+      ReportLayeredEdits(children);
+  }
+}
+
+// The gallery's own "destroy later" window (the installer has its utility
+// window): a message-only window that destroys the window named by a
+// request, reports it and then the layered edits of the gallery window.
+class DestroyLaterWindow {
+ public:
+  static constexpr UINT kMessage = 0x1120C;
+
+  explicit DestroyLaterWindow(uikit::ControlList* edits) : edits_(edits) {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &DestroyLaterWindow::Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QivGalleryDestroyLater";
+    RegisterClassExW(&wc);
+    hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0,
+                            HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    if (hwnd_ != nullptr) {
+      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+      uikit::SetDestroyLaterWindow(hwnd_, kMessage);
+    }
+  }
+  ~DestroyLaterWindow() {
+    if (hwnd_ == nullptr) return;
+    uikit::SetDestroyLaterWindow(nullptr, 0);
+    DestroyWindow(hwnd_);
+  }
+  DestroyLaterWindow(const DestroyLaterWindow&) = delete;
+  DestroyLaterWindow& operator=(const DestroyLaterWindow&) = delete;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam,
+                               LPARAM lparam) {
+    auto* self = reinterpret_cast<DestroyLaterWindow*>(
+        GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self != nullptr && message == kMessage) {
+      HWND target = reinterpret_cast<HWND>(lparam);
+      if (IsWindow(target) && DestroyWindow(target)) {
+        PrintLine("destroyed later");
+        ReportLayeredEdits(self->edits_);
+      }
+      return 0;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+
+  uikit::ControlList* edits_;
+  HWND hwnd_ = nullptr;
+};
+
+// --- the window --------------------------------------------------------------
 
 class GalleryWindow : public uikit::CTransWindowEx {
  public:
@@ -87,6 +183,12 @@ class GalleryWindow : public uikit::CTransWindowEx {
       case uikit::WM_UI_RCLICKED:
         Report("rclicked", wparam);
         break;
+      case uikit::WM_UI_RETURN:
+        Report("return", wparam);
+        break;
+      case uikit::WM_UI_TAB:
+        Report("tab", wparam, std::to_string(lparam));
+        break;
       case WM_CLOSE:
         DestroyControls();
         DestroyWindow();
@@ -114,10 +216,16 @@ class GalleryWindow : public uikit::CTransWindowEx {
     }
   }
 
-  void Report(const char* what, WPARAM wparam) {
+  void OnCheckPath(WPARAM value) override {
+    ReportCheckPath(&controls(), value);
+  }
+
+  void Report(const char* what, WPARAM wparam,
+              const std::string& extra = std::string()) {
     auto* control = reinterpret_cast<uikit::CBaseElementCtl*>(wparam);
     if (!OwnsControl(control)) return;
-    PrintLine(std::string(what) + " " + Narrow(control->GetId()));
+    PrintLine(std::string(what) + " " + Narrow(control->GetId()) +
+              (extra.empty() ? std::string() : " " + extra));
   }
 
   void ReportShown() {
@@ -196,6 +304,7 @@ int wmain(int argc, wchar_t** argv) {
     g_ui_loop = &loop;
     {
       GalleryWindow window(&loop);
+      DestroyLaterWindow destroy_later(&window.controls());
       if (!window.CreateFromDescriptionFile(description)) {
         std::fputs("the description could not be shown\n", stderr);
         exit_code = 1;

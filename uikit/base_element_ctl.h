@@ -60,7 +60,8 @@ class CBaseElementCtl : public CWindowCtlStyle {
 
   const std::wstring& GetId() const { return id_; }
   const std::wstring& GetName() const { return name_; }
-  const std::wstring& GetTitle() const { return title_; }
+  // The caption text; edits answer with their EDIT's current text.
+  virtual std::wstring GetTitle() const { return title_; }
   const std::wstring& GetTip() const { return tip_; }
   const std::wstring& GetKind() const { return kind_; }
   virtual void SetTitle(const std::wstring& text) { title_ = text; }

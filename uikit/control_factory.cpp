@@ -8,6 +8,7 @@
 #include "uikit/button_ctl.h"
 #include "uikit/check_box_ctl.h"
 #include "uikit/clr_mem_button.h"
+#include "uikit/layered_edit_ctl.h"
 #include "uikit/link_ctl.h"
 #include "uikit/option_line_ctl.h"
 #include "uikit/panel_ctl.h"
@@ -62,6 +63,7 @@ const ElementEntry kElements[] = {
     {L"progress", &Make<CProgressCtl>, true, true, true},
     {L"panel", &MakePanel, true, true, true},
     {L"optionline", &Make<COptionLineCtl>, true, false, false},
+    {L"layedit", &Make<CLayeredEditCtl>, true, true, true},
 };
 
 const ElementEntry* FindEntry(ControlTable table, const wchar_t* name) {

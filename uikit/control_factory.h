@@ -1,23 +1,26 @@
 // The element tables: which description elements become which controls, at
 // window level in each host and inside a panel.
 //
-// | Element      | Class            | Kind           | Main host | Dialog host
-// | In panel |
-// |--------------|------------------|----------------|-----------|-------------|----------|
-// | button       | CButtonCtl       | DirectButton   | yes       | yes | yes |
-// | checkbox     | CCheckBoxCtl     |                | yes       | yes | yes |
-// | radiobutton  | CRadioButtonCtl  |                | no        | no | yes |
-// | link         | CHyperLinkCtl    |                | yes       | yes | yes |
-// | clrmembutton | CClrMemButton    | DirectButton   | no        | no | yes |
-// | static       | CStaticCtl       |                | yes       | yes | yes |
-// | progress     | CProgressCtl     |                | yes       | yes | yes |
-// | panel        | CPanelCtl        | Panel          | yes       | yes | yes |
-// | optionline   | COptionLineCtl   | DUIOptionLine  | yes       | no | no |
+// Element      Class            Kind           Main  Dialog  Panel
+// button       CButtonCtl       DirectButton   yes   yes     yes
+// checkbox     CCheckBoxCtl                    yes   yes     yes
+// radiobutton  CRadioButtonCtl                 no    no      yes
+// link         CHyperLinkCtl                   yes   yes     yes
+// clrmembutton CClrMemButton    DirectButton   no    no      yes
+// static       CStaticCtl                      yes   yes     yes
+// progress     CProgressCtl                    yes   yes     yes
+// panel        CPanelCtl        Panel          yes   yes     yes
+// optionline   COptionLineCtl   DUIOptionLine  yes   no      no
+// edit         CEditCtl                        no    yes     yes
+// simedit      CSimEditCtl                     no    no      yes
+// layedit      CLayeredEditCtl                 yes   yes     yes
+// numedit      CDUINumEdit                     no    no      yes
+// hotkey       CHotkeyCtl                      yes   yes     yes
 //
 // An element whose name is not in the table for its place (or is spelled
 // differently: names compare exactly and case-sensitively) is skipped
-// together with its whole subtree, without a message. The edit, tab and
-// tree elements join the table with their controls.
+// together with its whole subtree, without a message. The tab and tree
+// elements join the table with their controls.
 //
 // Every control made from a description gets the owner's layered flag,
 // including a progress bar placed directly in the window: with the flag
