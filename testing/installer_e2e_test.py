@@ -320,8 +320,9 @@ def custom_page(run):
                        15, "path %r: %s" % (path, "red error, Install "
                                             "disabled" if bad else
                                             "no error, Install enabled"))
-    inst.click("id_checkbox_autorun")
-    inst.click("id_checkbox_shortcut")
+    close_edit(inst)
+    toggle(inst, "id_checkbox_autorun", True)
+    toggle(inst, "id_checkbox_shortcut", False)
     inst.hover_away()
     inst.wait_shot("page_custom_options", lambda im: h.check_mark(
         im, "id_checkbox_autorun") and not h.check_mark(
@@ -332,11 +333,47 @@ def custom_page(run):
 
 
 def type_path(inst, path):
-    """Replaces the text of the install-path edit with `path`."""
+    """Replaces the text of the install-path edit with `path`. Keys are
+    sent 100 ms apart: wine's EDIT drops keys that come faster."""
     inst.click("id_edit_installpath")
-    h.xdotool("key", "End")
-    h.xdotool("key", "--repeat", "80", "--delay", "5", "BackSpace")
-    h.xdotool("type", "--delay", "30", path)
+    inst.wait(lambda: edit_popups(inst), 15, "the edit's popup")
+    h.xdotool("key", "--delay", "100", "ctrl+a", "BackSpace")
+    h.xdotool("type", "--delay", "100", path)
+
+
+def edit_popups(inst):
+    """The layered edit's popup windows (a real EDIT over the text box)."""
+    found = []
+    for xid in h.find_windows(inst.exe_name):
+        rect = h.window_rect(xid)
+        if rect and rect[2] - rect[0] < 300 and rect[3] - rect[1] < 40:
+            found.append(xid)
+    return found
+
+
+def close_edit(inst):
+    """Clicks beside the edit (on the "Location" label) until its popup
+    has closed and handed its text back: with no window manager the first
+    click may only take the focus back to the main window."""
+    for clicks in range(1, 5):
+        h.click(inst.refresh_rect(), 40, h.PANEL[1] + 40)
+        try:
+            h.wait_until(lambda: not edit_popups(inst), 5, "")
+            h.log("the edit's popup closed after %d click(s) beside it"
+                  % clicks)
+            return
+        except Failure:
+            pass
+    raise Failure("the edit's popup stays open after clicks beside it")
+
+
+def toggle(inst, control, wanted):
+    """One click on a check box; it must then show `wanted`."""
+    inst.click(control)
+    inst.hover_away()
+    inst.wait_shot("page_custom_" + control, lambda im: h.check_mark(
+        im, control) == wanted, 15, "%s %s" % (
+        control, "ticked" if wanted else "unticked"))
 
 
 def run_install(args, name, exe_name, custom, no_ranges, game):
