@@ -84,7 +84,9 @@ def winpath(path):
 
 def display_of(wine_run):
     """The display of a build's wine runner (the Xvfb it started), else
-    the caller's own."""
+    the caller's own. `wine_run` is the runner's path, or parsed arguments
+    that carry it as `wine_run`."""
+    wine_run = getattr(wine_run, "wine_run", wine_run)
     state = os.path.join(os.path.dirname(wine_run), "wine", "xvfb-display")
     if os.path.exists(state):
         return ":" + open(state).read().strip()
