@@ -125,7 +125,7 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   // --- the install sequence (main_window_install.cpp) ----------------------
   void OnWindowShown();
   void ProbeOpenGLOnFileThread(std::wstring library);
-  void OnOpenGLTooOld();
+  void OnOpenGLProbed(bool too_old);
   void PrepareDownloadPathsOnFileThread(std::wstring local_appdata);
   void OnDownloadPathsReady(installer::DownloadPaths paths);
   void StartQueryJson();

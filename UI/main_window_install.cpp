@@ -104,12 +104,14 @@ void CWebGameWindowEx::OnWindowShown() {
 
 void CWebGameWindowEx::ProbeOpenGLOnFileThread(std::wstring library) {
   const installer::OpenGlProbeResult result = installer::ProbeOpenGL(library);
-  if (result.too_old)
-    g_ui_loop->PostTask(
-        fastdelegate::Bind(this, &CWebGameWindowEx::OnOpenGLTooOld));
+  // Always answered on the UI thread: the reference this task holds then
+  // moves to the UI loop, so the window is never released on this thread.
+  g_ui_loop->PostTask(fastdelegate::Bind(
+      this, &CWebGameWindowEx::OnOpenGLProbed, result.too_old));
 }
 
-void CWebGameWindowEx::OnOpenGLTooOld() {
+void CWebGameWindowEx::OnOpenGLProbed(bool too_old) {
+  if (!too_old) return;
   const installer::CheckFailure failure = installer::OpenGlFailure();
   FailWith(failure.message, failure.kind);
 }

@@ -39,9 +39,28 @@ class FakeInstance {
   HWND hwnd_ = nullptr;
 };
 
-// Runs the real installer and returns its exit code, or -1 when it could not
-// start or did not end within a minute.
-long RunInstaller() {
+// What RunInstaller returns for an installer that runs as the first
+// instance: its own marked utility window appeared (so its main window was
+// made, and it waits for the user there); the test then ends it.
+constexpr long kRunsAsFirstInstance = 1000;
+
+// A marked utility window other than `ignore`, or null.
+HWND FindMarkedUtilityWindowOtherThan(HWND ignore) {
+  HWND window = nullptr;
+  while ((window = FindWindowExW(HWND_MESSAGE, window, app::kUtilityWindowClass,
+                                 app::kUtilityWindowTitle)) != nullptr) {
+    if (window != ignore &&
+        GetWindowLongPtrW(window, GWLP_USERDATA) ==
+            static_cast<LONG_PTR>(app::kUtilityWindowMarker))
+      return window;
+  }
+  return nullptr;
+}
+
+// Runs the real installer beside `fake` (may be null). Returns its exit code
+// when it ends by itself, kRunsAsFirstInstance when it comes up as the first
+// instance, or -1 when it could not start or did neither within a minute.
+long RunInstaller(HWND fake) {
   std::wstring exe = testing_support::WindowsPathOf(QIV_INSTALLER_EXE);
   std::wstring command = L"\"" + exe + L"\"";
   STARTUPINFOW startup{};
@@ -51,14 +70,27 @@ long RunInstaller() {
                       nullptr, nullptr, &startup, &process)) {
     return -1;
   }
-  DWORD code = static_cast<DWORD>(-1);
-  if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
-    GetExitCodeProcess(process.hProcess, &code);
-  else
+  long result = -1;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 60000) {
+    if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) {
+      DWORD code = static_cast<DWORD>(-1);
+      GetExitCodeProcess(process.hProcess, &code);
+      result = static_cast<long>(code);
+      break;
+    }
+    if (FindMarkedUtilityWindowOtherThan(fake) != nullptr) {
+      result = kRunsAsFirstInstance;
+      break;
+    }
+  }
+  if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
     TerminateProcess(process.hProcess, 99);
+    WaitForSingleObject(process.hProcess, 10000);
+  }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  return static_cast<long>(code);
+  return result;
 }
 
 void DrainMessages() {
@@ -80,8 +112,8 @@ TEST(SingleInstanceTest, FindsOnlyMarkedWindowWithClassAndTitle) {
 // Each case starts the real installer beside a look-alike window. Only a
 // window with the class, the title and the marker makes it a second
 // instance: it then asks that window to come forward and ends with 0. In
-// every other case it runs as the first instance, which today ends with 1
-// because the product's main window is not part of the build yet.
+// every other case it runs as the first instance: it makes its own marked
+// utility window and main window and waits for the user.
 TEST(SingleInstanceTest, SecondProcessYieldsOnlyToMarkedWindow) {
   struct Case {
     const wchar_t* title;
@@ -91,19 +123,19 @@ TEST(SingleInstanceTest, SecondProcessYieldsOnlyToMarkedWindow) {
   };
   const Case cases[] = {
       {app::kUtilityWindowTitle, true, 0, 1},
-      {app::kUtilityWindowTitle, false, 1, 0},
-      {L"another title", true, 1, 0},
+      {app::kUtilityWindowTitle, false, kRunsAsFirstInstance, 0},
+      {L"another title", true, kRunsAsFirstInstance, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "marker " << c.marker);
     g_bring_to_front_count = 0;
     FakeInstance fake(c.title, c.marker);
-    EXPECT_EQ(RunInstaller(), c.exit_code);
+    EXPECT_EQ(RunInstaller(fake.hwnd()), c.exit_code);
     DrainMessages();
     EXPECT_EQ(g_bring_to_front_count, c.bring_to_front);
   }
 }
 
 TEST(SingleInstanceTest, InstallerWithoutAnyOtherInstanceRunsAsFirst) {
-  EXPECT_EQ(RunInstaller(), 1);
+  EXPECT_EQ(RunInstaller(nullptr), kRunsAsFirstInstance);
 }

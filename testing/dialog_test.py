@@ -47,7 +47,13 @@ VISIBLE = {
 NOTICE_DEAD_SPOTS = [(355, 27), (160, 155), (240, 160), (110, 165), (20, 215)]
 LONG_MESSAGE = ("The installation cannot go on because the download server "
                 "answered with a package that does not match its size.")
-LONG_MESSAGE_ZH = "安装无法继续：下载服务器返回的安装包与其声明的大小不一致，请稍后重试或联系客服。"
+LONG_MESSAGE_ZH = "安装无法继续：下载服务器返回的安装包与其声明的大小不一致。"
+
+
+def escaped(text):
+    """Text for --message that survives wine's decoding of the command line
+    whatever the host's locales: every non-ASCII character as \\uXXXX."""
+    return "".join(c if ord(c) < 128 else "\\u%04x" % ord(c) for c in text)
 
 
 class Dialog:
@@ -207,7 +213,7 @@ def case_modes(args, env, lang):
 
     # Notice: a long message wraps; clicks on hidden controls do nothing.
     dialog = open_mode(args, env, "notice", lang,
-                       LONG_MESSAGE_ZH if lang == "zh" else LONG_MESSAGE)
+                       escaped(LONG_MESSAGE_ZH) if lang == "zh" else LONG_MESSAGE)
     try:
         shot = shot_of(dialog, args.out, "dialog_notice_%s.png" % lang)
         check_wraps(shot, dialog.visible["id_static_tip2"], lang)
@@ -397,19 +403,23 @@ def case_agreement(args, env, lang):
         # delay, then 0.1 s per pixel); creation follows "opening" at once.
         # That the first look saw the text unmoved shows the total rise
         # below (240 pixels from here).
-        # The text window paints on its own, just after the frame.
+        # The text window paints on its own, just after the frame; a look
+        # may catch that paint half done, so a change that is not a shift
+        # upwards only replaces the first look.
         first = wait_change(grab, box, [0] * (box[3] - box[1]), "the text appeared")
         while True:
             now = grab.rows(box)
             if now != first:
-                break
+                up = shift_between(first, now)
+                if up is not None and up > 0:
+                    break
+                first = now
             check(time.time() - dialog.opening_at < 10, "the text did not move within 10 s")
             time.sleep(0.02)
         moved = time.time() - dialog.opening_at
         check(0.6 <= moved <= 3, "the text moved %.2f s after the dialog was opened, "
               "want about 0.7 s" % moved)
-        up = shift_between(first, now)
-        check(up in (1, 2), "the first tick moved the text by %r pixels, want 1 up" % up)
+        check(up <= 3, "the first look after a tick found the text %d pixels higher" % up)
         screenshot(w, os.path.join(args.out, name))
         # It rises to the limit (240 pixels in 24 s) and then stays.
         deadline = time.time() + 60

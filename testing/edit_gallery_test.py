@@ -8,7 +8,8 @@ whose handler already reads the new text; Enter posts a return (and a tab
 only for the field that has `tab`); the popup stays open until the focus
 goes elsewhere, and then the text is taken back and the popup destroyed
 through the gallery's "destroy later" window. The password field shows one
-dot per character while closed and the plain text while open.
+dot per character while closed and the plain text while open. The numeric
+and hot-key fields take keys once clicked.
 Screenshots go to OUT/layedit_*.png for people to look at.
 """
 import argparse
@@ -28,7 +29,9 @@ PATH_FIELD = (97, 273, 365, 303)
 PATH_BOX = (107, 278, 355, 301)    # its text box, where the popup goes
 PWD_FIELD = (97, 326, 365, 356)
 PWD_BOX = (107, 331, 355, 354)
-AWAY = (240, 385)                  # inside the panel, on no control
+NUM_FIELD = (378, 273, 478, 303)
+HOTKEY_FIELD = (286, 362, 476, 390)
+AWAY = (150, 385)                  # inside the panel, on no control
 POPUP_BACK = (69, 68, 73)
 PATH = "C:\\Program Files\\Qiv"
 
@@ -124,6 +127,21 @@ def lit_rows(shot, box, threshold=170):
     left, top, right, bottom = box
     return sum(1 for y in range(top, bottom)
                if any(min(shot.pixel(x, y)) >= threshold for x in range(left, right)))
+
+
+def text_right(shot, box):
+    """The rightmost column of `box` holding dark text, or -1."""
+    left, top, right, bottom = box
+    for x in range(right - 3, left, -1):
+        if any(max(shot.pixel(x, y)) < 170 for y in range(top + 3, bottom - 3)):
+            return x
+    return -1
+
+
+def changed_pixels(a, b, box):
+    left, top, right, bottom = box
+    return sum(1 for y in range(top, bottom) for x in range(left, right)
+               if not close_to(a.pixel(x, y), b.pixel(x, y), 10))
 
 
 def light_pixels(shot, box, threshold=170):
@@ -223,6 +241,23 @@ def run(args):
             shot = screenshot(window, os.path.join(args.out, "layedit_closed_after.png"))
             return bright_columns(shot, PWD_BOX) == 6
         wait_for(six_dots, "six dots in the password field")
+
+        # The drawn fields take keys from the window's key dispatch once
+        # clicked. Screenshot for looking at; the hot-key field must come to
+        # show the whole combination.
+        before = screenshot(window, os.path.join(args.out, "layedit_fields_before.png"))
+        click(window, NUM_FIELD[0] + 50, NUM_FIELD[1] + 15)
+        key("3")
+        click(window, HOTKEY_FIELD[0] + 50, HOTKEY_FIELD[1] + 15)
+        key("ctrl+shift+F5")
+
+        def hotkey_changed():
+            shot = screenshot(window, os.path.join(args.out, "layedit_fields_keys.png"))
+            # "Ctrl + Shift + F5" reaches 12 pixels further right than
+            # "Ctrl + Shift + " (measured: 98 and 86 past the field's left).
+            return (changed_pixels(before, shot, HOTKEY_FIELD) > 30 and
+                    text_right(shot, HOTKEY_FIELD) >= HOTKEY_FIELD[0] + 94)
+        wait_for(hotkey_changed, "the hot-key field showing the keys")
 
         key("alt+F4")
         try:

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "UI/UIAgreement.h"
@@ -37,6 +38,27 @@ std::string Utf8(const std::wstring& text) {
   std::string out(size, '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
                       &out[0], size, nullptr, nullptr);
+  return out;
+}
+
+// "\uXXXX" (four hex digits) becomes that character; everything else is
+// kept. Wine decodes the Unix command line in the Unix locale's character
+// set, which a test host may lack (Chinese text then arrives garbled).
+std::wstring DecodeEscapes(const std::wstring& text) {
+  std::wstring out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\\' && i + 5 < text.size() && text[i + 1] == L'u') {
+      const std::wstring hex = text.substr(i + 2, 4);
+      wchar_t* end = nullptr;
+      const unsigned long code = std::wcstoul(hex.c_str(), &end, 16);
+      if (hex.size() == 4 && end == hex.c_str() + 4) {
+        out += static_cast<wchar_t>(code);
+        i += 5;
+        continue;
+      }
+    }
+    out += text[i];
+  }
   return out;
 }
 
@@ -136,7 +158,7 @@ void OpenDialog(DialogRun* run) {
     } else {
       if (run->has_message &&
           (mode == ui::ModeNotice || mode == ui::ModeOldData)) {
-        dialog.SetMessage(run->message);
+        dialog.SetMessage(DecodeEscapes(run->message));
       }
       result = dialog.RunModal();
     }

@@ -21,10 +21,11 @@ bool IsDialogKind(const std::wstring& kind);
 //   content L T R B            the agreement's text window (agreement only)
 //   visible ID L T R B         one per visible control, window coordinates
 //   result N                   what RunModal returned
-// `message` (when `has_message`) is the notice and old-data text. GDI+ must
-// have been started. Before the dialog is made it prints "opening KIND" (the
-// agreement's timers count from its creation, just after). Returns the exit
-// code (0, or 1 when the dialog could not be made).
+// `message` (when `has_message`) is the notice and old-data text; "\uXXXX"
+// in it stands for that character (wine may not pass other text intact). GDI+
+// must have been started. Before the dialog is made it prints "opening KIND"
+// (the agreement's timers count from its creation, just after). Returns the
+// exit code (0, or 1 when the dialog could not be made).
 int RunDialog(const std::wstring& kind, bool has_message,
               const std::wstring& message);
 

@@ -108,14 +108,14 @@ void ReportLayeredEdits(uikit::ControlList* list) {
 // The gallery's own "destroy later" window (the installer has its utility
 // window): a message-only window that destroys the window named by a
 // request, reports it and then the layered edits of the gallery window.
-class DestroyLaterWindow {
+class GalleryDestroyLater {
  public:
   static constexpr UINT kMessage = 0x1120C;
 
-  explicit DestroyLaterWindow(uikit::ControlList* edits) : edits_(edits) {
+  explicit GalleryDestroyLater(uikit::ControlList* edits) : edits_(edits) {
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &DestroyLaterWindow::Proc;
+    wc.lpfnWndProc = &GalleryDestroyLater::Proc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"QivGalleryDestroyLater";
     RegisterClassExW(&wc);
@@ -126,18 +126,18 @@ class DestroyLaterWindow {
       uikit::SetDestroyLaterWindow(hwnd_, kMessage);
     }
   }
-  ~DestroyLaterWindow() {
+  ~GalleryDestroyLater() {
     if (hwnd_ == nullptr) return;
     uikit::SetDestroyLaterWindow(nullptr, 0);
     DestroyWindow(hwnd_);
   }
-  DestroyLaterWindow(const DestroyLaterWindow&) = delete;
-  DestroyLaterWindow& operator=(const DestroyLaterWindow&) = delete;
+  GalleryDestroyLater(const GalleryDestroyLater&) = delete;
+  GalleryDestroyLater& operator=(const GalleryDestroyLater&) = delete;
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam,
                                LPARAM lparam) {
-    auto* self = reinterpret_cast<DestroyLaterWindow*>(
+    auto* self = reinterpret_cast<GalleryDestroyLater*>(
         GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self != nullptr && message == kMessage) {
       HWND target = reinterpret_cast<HWND>(lparam);
@@ -304,7 +304,7 @@ int wmain(int argc, wchar_t** argv) {
     g_ui_loop = &loop;
     {
       GalleryWindow window(&loop);
-      DestroyLaterWindow destroy_later(&window.controls());
+      GalleryDestroyLater destroy_later(&window.controls());
       if (!window.CreateFromDescriptionFile(description)) {
         std::fputs("the description could not be shown\n", stderr);
         exit_code = 1;

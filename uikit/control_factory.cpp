@@ -8,12 +8,16 @@
 #include "uikit/button_ctl.h"
 #include "uikit/check_box_ctl.h"
 #include "uikit/clr_mem_button.h"
+#include "uikit/edit_ctl.h"
+#include "uikit/hotkey_ctl.h"
 #include "uikit/layered_edit_ctl.h"
 #include "uikit/link_ctl.h"
+#include "uikit/num_edit_ctl.h"
 #include "uikit/option_line_ctl.h"
 #include "uikit/panel_ctl.h"
 #include "uikit/progress_ctl.h"
 #include "uikit/radio_button_ctl.h"
+#include "uikit/sim_edit_ctl.h"
 #include "uikit/static_ctl.h"
 #include "uikit/xml_helper.h"
 
@@ -63,7 +67,11 @@ const ElementEntry kElements[] = {
     {L"progress", &Make<CProgressCtl>, true, true, true},
     {L"panel", &MakePanel, true, true, true},
     {L"optionline", &Make<COptionLineCtl>, true, false, false},
+    {L"edit", &Make<CEditCtl>, false, true, true},
+    {L"simedit", &Make<CSimEditCtl>, false, false, true},
     {L"layedit", &Make<CLayeredEditCtl>, true, true, true},
+    {L"numedit", &Make<CDUINumEdit>, false, false, true},
+    {L"hotkey", &Make<CHotkeyCtl>, true, true, true},
 };
 
 const ElementEntry* FindEntry(ControlTable table, const wchar_t* name) {

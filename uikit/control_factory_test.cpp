@@ -25,6 +25,9 @@ TEST(ControlFactoryTest, ElementTables) {
       {L"clrmembutton", false, false, true}, {L"static", true, true, true},
       {L"progress", true, true, true},       {L"panel", true, true, true},
       {L"optionline", true, false, false},   {L"Button", false, false, false},
+      {L"edit", false, true, true},          {L"simedit", false, false, true},
+      {L"layedit", true, true, true},        {L"numedit", false, false, true},
+      {L"hotkey", true, true, true},         {L"Layedit", false, false, false},
       {L"window", false, false, false},      {L"", false, false, false},
   };
   for (const Row& row : rows) {
