@@ -19,6 +19,10 @@ import sys
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wine_ui import (Failure, Image, check, click, close_to,  # noqa: E402
+                     display_of, screenshot, winpath)
+
 # Geometry of testing/fixtures/gallery/*.xml, client coordinates.
 BANNER = (6, 6)
 INSTALL = (156, 262, 180, 42)
@@ -26,48 +30,6 @@ CHECKBOX = (20, 312, 120, 27)
 LINK = (150, 318, 220, 20)
 PROGRESS = (20, 356, 405, 2)
 STATUS = (20, 366, 400, 24)
-
-
-class Failure(Exception):
-    pass
-
-
-def read_ppm(png_path):
-    """RGB pixels of an image as (width, height, bytes)."""
-    data = subprocess.run(["convert", png_path, "-alpha", "off", "ppm:-"],
-                          check=True, stdout=subprocess.PIPE).stdout
-    # Header: "P6" width height maxval, each followed by one whitespace byte;
-    # the pixels start right after the maxval's (they may look like spaces).
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    width, height = int(fields[1]), int(fields[2])
-    return width, height, data[pos + 1: pos + 1 + width * height * 3]
-
-
-class Image:
-    def __init__(self, path):
-        self.path = path
-        self.width, self.height, self.bytes = read_ppm(path)
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.bytes[i:i + 3])
-
-    def bright_pixels(self, box, threshold=190):
-        x0, y0, w, h = box
-        return sum(1 for y in range(y0, y0 + h) for x in range(x0, x0 + w)
-                   if min(self.pixel(x, y)) >= threshold)
-
-
-def close_to(a, b, tolerance=6):
-    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
 
 
 class Gallery:
@@ -106,35 +68,6 @@ class Gallery:
         if self.process.poll() is None:
             self.process.kill()
         self.process.wait()
-
-
-def winpath(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def display_of(args):
-    state = os.path.join(os.path.dirname(args.wine_run), "wine", "xvfb-display")
-    if os.path.exists(state):
-        return ":" + open(state).read().strip()
-    return os.environ.get("DISPLAY", "")
-
-
-def screenshot(window, path):
-    left, top, right, bottom = window
-    subprocess.run(["import", "-window", "root", "-crop",
-                    "%dx%d+%d+%d" % (right - left, bottom - top, left, top), path],
-                   check=True)
-    return Image(path)
-
-
-def click(window, x, y):
-    subprocess.run(["xdotool", "mousemove", str(window[0] + x), str(window[1] + y),
-                    "click", "1"], check=True)
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def check_skin(shot, skin, checked):
@@ -183,7 +116,7 @@ def check_text(shot):
 
 def run_case(args):
     env = dict(os.environ)
-    env["DISPLAY"] = display_of(args)
+    env["DISPLAY"] = display_of(args.wine_run)
     os.makedirs(args.out, exist_ok=True)
     lang = "zh" if args.case == "shot_zh" else "en"
     if lang == "zh":

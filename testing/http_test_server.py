@@ -141,7 +141,8 @@ class _Handler(BaseHTTPRequestHandler):
         begin, end = 0, size
         status = 200
         range_header = self.headers.get("Range")
-        ignore_ranges = misbehave and params.get("ranges") == "ignore"
+        ignore_ranges = owner.ignore_ranges or (
+            misbehave and params.get("ranges") == "ignore")
         if range_header and not ignore_ranges:
             parsed = _parse_range(range_header, size)
             if parsed is None:
@@ -287,6 +288,8 @@ class HttpTestServer:
         self.port = port
         self.verbose = verbose
         self.routes = {}
+        # True: every file is answered 200 whole, whatever Range asks.
+        self.ignore_ranges = False
         self.requests = []
         self.stopping = threading.Event()
         self._lock = threading.Lock()

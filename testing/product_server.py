@@ -68,6 +68,7 @@ As ProductServer(..., resource_pack=True, hold_install_pack=True or "by-hand").
 Command line:
   product_server.py --host 127.0.0.1 --port 9090 --packs DIR --scenario NAME
                     --record FILE [--web-port 8888] [--port-file FILE]
+                    [--no-ranges]
                     [--run -- command args...]
 With --port 0 a free port is taken (written to --port-file). With --run the
 server runs the command beside it and ends with the command's exit code; the
@@ -455,6 +456,9 @@ def main(argv=None):
     parser.add_argument("--resource-pack", action="store_true")
     parser.add_argument("--hold-install-pack", action="store_true")
     parser.add_argument("--hold-install-pack-by-hand", action="store_true")
+    parser.add_argument("--no-ranges", action="store_true",
+                        help="answer every pack request 200 with the whole "
+                        "file (the installer then downloads one stream)")
     args = parser.parse_args(argv)
     if args.host != "127.0.0.1" and not args.host.startswith("127."):
         parser.error("the product server listens on loopback addresses only")
@@ -473,6 +477,7 @@ def main(argv=None):
                            args.resource_pack,
                            "by-hand" if args.hold_install_pack_by_hand
                            else args.hold_install_pack)
+    server.ignore_ranges = args.no_ranges
     port = server.start()
     if args.port_file:
         with open(args.port_file + ".tmp", "w") as f:

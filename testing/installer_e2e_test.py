@@ -1,0 +1,619 @@
+#!/usr/bin/env python3
+"""The installer end to end: QivInstaller.exe runs under wine in a fresh
+prefix against the local product server and is driven like a user
+(testing/installer_harness.py has the pieces).
+
+  installer_e2e_test.py --build BUILD_DIR --case NAME [--keep]
+
+Install cases (one table, INSTALL_CASES; each clicks Install on the main
+page or the custom page, waits for the complete page, reads back and
+clicks Start):
+  quick_en       default options: tree, 21 registry values, shortcuts,
+                 audio component, hypervisor stand-in and its progress,
+                 server order (query and probe before the click, one
+                 "loadstart", four ranged parts, "loaded", "installed"),
+                 signatures, launch, clean-up after exit
+  custom         custom page: a typed bad path shows the red error and
+                 disables Install, a good one enables it; autostart on,
+                 desktop shortcut off; the tree under path + "\\" + dirName
+  game_id        installer named "123_QivInstaller.exe": the game-center
+                 query, and the emulator started with its parameters
+  single_stream  the server answers the range probe with 200: one signed
+                 stream downloads the pack
+
+Window cases:
+  agreement      unticking the agreement disables Install and the custom
+                 link (pixels) and they take no clicks; ticking enables both
+  agreement_link the link opens the agreement window, a click closes it,
+                 the main page is unchanged
+  window         the banner drags the window; maximise (post_syscommand)
+                 changes nothing; the minimise button minimises
+
+Screenshots of each page go to BUILD_DIR/testing/e2e/<case>/ (with the
+installer's output); --keep keeps the case's wine prefix.
+"""
+import argparse
+import os
+import re
+import shutil
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import installer_harness as h  # noqa: E402
+from installer_harness import Failure, check, log  # noqa: E402
+
+INSTALL_CASES = {
+    # name: installer file name, custom page?, server without ranges,
+    #       expected launch parameters (None: none)
+    "quick_en": dict(exe_name="QivInstaller.exe", custom=False,
+                     no_ranges=False, game=None),
+    "custom": dict(exe_name="QivInstaller.exe", custom=True,
+                   no_ranges=False, game=None),
+    "game_id": dict(exe_name="123_QivInstaller.exe", custom=False,
+                    no_ranges=False, game="123"),
+    "single_stream": dict(exe_name="QivInstaller.exe", custom=False,
+                          no_ranges=True, game=None),
+}
+WINDOW_CASES = ("agreement", "agreement_link", "window")
+
+CUSTOM_BAD_PATH = "C:\\Games\\Q*iv"
+CUSTOM_PATH = "C:\\Games\\My Qiv"
+DIR_NAME = "Qiv"  # the product server's "dirName"
+VERSION = "3.5.1.0"
+
+
+class Run:
+    """One case's prefix, product server and installer."""
+
+    def __init__(self, args, case, exe_name="QivInstaller.exe",
+                 no_ranges=False):
+        self.build = os.path.abspath(args.build)
+        self.skin = os.path.join(self.build, "resources", "skin")
+        self.work = os.path.join(self.build, "testing", "e2e", case)
+        shutil.rmtree(self.work, ignore_errors=True)
+        os.makedirs(self.work)
+        self.keep = args.keep
+        self.pack, self.tree = h.ensure_pack(self.build)
+        self.prefix = h.Prefix(self.build, case)
+        self.server = h.Server(os.path.dirname(self.pack),
+                               os.path.join(self.work, "requests.jsonl"),
+                               ignore_ranges=no_ranges)
+        self.installer = None
+        self.exe_name = exe_name
+        self.wow64 = h.runs_under_wow64(os.path.join(self.build, "app",
+                                                     "QivInstaller.exe"))
+
+    def start(self):
+        self.installer = h.Installer(self.build, self.prefix, self.work,
+                                     self.exe_name)
+        return self.installer
+
+    def main_page(self):
+        """Waits for the main page after the opening animation: the window
+        at its size, the banner painted and the package query sent (the
+        window-shown step sends it), and returns its screenshot."""
+        inst = self.installer
+        inst.find_window()
+        inst.wait(lambda: "id_panel_main" in inst.pages(), 90,
+                  "the main page logged as shown")
+        inst.wait(lambda: any(h.request_name(r) == "infor"
+                              for r in self.server.requests),
+                  90, "the package query")
+        inst.hover_away()
+        image = inst.wait_shot(
+            "page_main", lambda im: h.banner_painted(im, self.skin) and
+            h.button_is(im, "id_install", h.INSTALL_NORMAL), 30,
+            "the main page painted")
+        return image
+
+    def close(self, failed):
+        if self.installer:
+            self.installer.stop()
+        self.server.stop()
+        if self.keep or failed:
+            self.prefix.shutdown()
+            log("prefix kept: %s" % self.prefix.path)
+        else:
+            self.prefix.remove()
+
+
+# -- checks ------------------------------------------------------------------
+
+def registry_prefix(wow64):
+    return "HKLM\\SOFTWARE\\" + ("Wow6432Node\\" if wow64 else "")
+
+
+def expected_registry(install_dir, pack_path, pack_size, wow64):
+    """The 21 values of the install as (key, value name, data); "" names
+    the unnamed value. wow64: the installer runs under WoW64 (a 32-bit
+    installer on 64-bit Windows), so its machine keys are under
+    Wow6432Node."""
+    bin_dir = install_dir + "\\bin\\"
+    setup = registry_prefix(wow64) + r"FelcoraOnline\SetupInfo"
+    uninstall = registry_prefix(wow64) + (
+        r"Microsoft\Windows\CurrentVersion\Uninstall\Qiv")
+    return [
+        (setup, "InstallPath", install_dir),
+        (setup, "unInstallPath", install_dir),
+        (r"HKCR\Qiv", "", "URL:Qiv Protocol"),
+        (r"HKCR\Qiv", "URL Protocol", ""),
+        (r"HKCR\Qiv\DefaultIcon", "", "Qiv.exe"),
+        (r"HKCR\Qiv\shell", "", ""),
+        (r"HKCR\Qiv\shell\open", "", ""),
+        (r"HKCR\Qiv\shell\open\command", "", bin_dir + "Qiv.exe %1 %2 %3"),
+        (r"HKCR\.apk", "", "Qiv.apk"),
+        (r"HKCR\Qiv.apk", "", "Qiv.apk"),
+        (r"HKCR\Qiv.apk\DefaultIcon", "", bin_dir + "apk.ico"),
+        (r"HKCR\Qiv.apk\shell", "", ""),
+        (r"HKCR\Qiv.apk\shell\open", "", ""),
+        (r"HKCR\Qiv.apk\shell\open\command", "",
+         '"' + bin_dir + 'Qiv.exe" "-apk:%1"'),
+        (uninstall, "UninstallString", bin_dir + "Qiv_unload.exe"),
+        (uninstall, "DisplayIcon", bin_dir + "Qiv_unload.exe"),
+        (uninstall, "DisplayVersion", VERSION),
+        (uninstall, "DisplayName", "Qiv APP Player"),
+        (uninstall, "Publisher", "Felcora Technology Co. Ltd."),
+        (r"HKCR\RegNodMore.01lx", "backup", pack_path),
+        (r"HKCR\RegNodMore.01lx", "backupsize", str(pack_size)),
+    ]
+
+
+RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+
+
+def read_registry(prefix, keys):
+    values = {}
+    for key in keys:
+        values[key] = prefix.reg_query(key)
+    return values
+
+
+def check_registry(prefix, install_dir, pack_size, wow64):
+    """Checks the 21 values; returns them for printing."""
+    backup = prefix.reg_query(r"HKCR\RegNodMore.01lx") or {}
+    pack_path = backup.get("backup", "")
+    check(re.fullmatch(r"C:\\users\\[^\\]+\\AppData\\Local\\QivInsPackFileder"
+                       r"\\QivInsPack[0-9]+", pack_path, re.I),
+          "backup pack value %r" % pack_path)
+    table = expected_registry(install_dir, pack_path, pack_size, wow64)
+    read = read_registry(prefix, sorted({k for k, _, _ in table}))
+    wrong = []
+    for key, name, data in table:
+        got = (read.get(key) or {}).get(name)
+        if got != data:
+            wrong.append("%s [%s] = %r, expected %r" % (
+                key, name or "(default)", got, data))
+    check(not wrong, "registry: " + "; ".join(wrong))
+    return [(k, n, (read.get(k) or {}).get(n)) for k, n, _ in table]
+
+
+def request_names(requests):
+    return [h.request_name(r) for r in requests]
+
+
+def parse_range(text):
+    m = re.fullmatch(r"bytes=(\d+)-(\d*)", (text or "").replace(" ", ""))
+    if not m:
+        return None
+    return int(m.group(1)), int(m.group(2)) + 1 if m.group(2) else None
+
+
+def check_server(requests, before_click, pack_size, single_stream, game):
+    """The order and content of the requests; before_click: how many had
+    arrived when Install was clicked."""
+    names = request_names(requests)
+    refused = [r for r in requests if r["verdict"] == "refused"]
+    check(not refused, "refused requests: %r" % refused)
+    api = [r for r in requests if h.request_name(r) in
+           ("infor", "loadstart", "loaded", "installed", "loadcancel",
+            "diagnose")]
+    check(all(r["verdict"] == "accepted" for r in api),
+          "API requests not all verified: %r" % api)
+    first = names[:before_click]
+    wanted_first = ["infor", "pack"] + (["game"] if game else [])
+    check(sorted(first) == sorted(wanted_first) and first[0] == "infor",
+          "before the click: %r, expected query and probe%s" % (
+              first, " and the game-center query" if game else ""))
+    after = requests[before_click:]
+    after_names = names[before_click:]
+    check(after_names.count("loadstart") == 1, "loadstart: %r" % after_names)
+    check("diagnose" not in names, "a diagnose report: %r" % names)
+    check(after_names[-2:] == ["loaded", "installed"],
+          "the last requests: %r, expected loaded, installed" % after_names)
+    packs = [r for r in after if h.request_name(r) == "pack"]
+    last_pack = max(i for i, r in enumerate(after)
+                    if h.request_name(r) == "pack")
+    check(after_names.index("loaded") > last_pack,
+          "loaded before the last pack request: %r" % after_names)
+    if single_stream:
+        check(len(packs) == 1, "single stream: %d pack requests" % len(packs))
+        check("?" in packs[0]["target"] and packs[0]["verdict"] == "accepted"
+              and packs[0]["status"] == 200,
+              "single stream request %r" % packs[0])
+    else:
+        check(len(packs) == 4, "four parts: %d pack requests (%r)" % (
+            len(packs), [p.get("range") for p in packs]))
+        spans = sorted(parse_range(p.get("range")) or (None, None)
+                       for p in packs)
+        check(all(p["status"] == 206 for p in packs),
+              "part answers: %r" % [p["status"] for p in packs])
+        edge = 0
+        for begin, end in spans:
+            check(begin == edge, "parts %r do not cover the pack" % spans)
+            edge = end if end is not None else pack_size
+        check(edge == pack_size, "parts %r end at %d of %d" % (
+            spans, edge, pack_size))
+    if game:
+        games = [r for r in requests if h.request_name(r) == "game"]
+        check(len(games) == 1 and games[0]["target"] ==
+              "/games/simulator/" + game, "game-center query: %r" % games)
+    else:
+        check("game" not in names, "a game-center query: %r" % names)
+
+
+def check_links(prefix, install_dir, desktop):
+    exe = install_dir + "\\bin\\Qiv.exe"
+    unload = install_dir + "\\bin\\Qiv_unload.exe"
+    found = {
+        "desktop": h.list_links(prefix.desktop),
+        "start menu": h.list_links(os.path.join(prefix.start_menu, "Qiv")),
+        "taskbar": h.list_links(prefix.taskbar),
+    }
+    # Without a resource pack of its own shortcuts, the desktop option
+    # makes the emulator's and the multi-instance manager's shortcuts.
+    check(found["desktop"] == (["Qiv.lnk", "Stage-Deck.lnk"] if desktop
+                               else []),
+          "desktop links %r" % found["desktop"])
+    check(found["start menu"] == ["Qiv.lnk", "Qiv_unload.lnk"],
+          "start-menu links %r" % found["start menu"])
+    check(found["taskbar"] == [], "taskbar links %r" % found["taskbar"])
+    targets = [(os.path.join(prefix.start_menu, "Qiv", "Qiv.lnk"), exe),
+               (os.path.join(prefix.start_menu, "Qiv", "Qiv_unload.lnk"),
+                unload)]
+    if desktop:
+        targets.append((os.path.join(prefix.desktop, "Qiv.lnk"), exe))
+        targets.append((os.path.join(prefix.desktop, "Stage-Deck.lnk"),
+                        install_dir + "\\bin\\Stagehand.exe"))
+    for link, target in targets:
+        check(h.link_target_in(link, target), "%s does not point at %s" % (
+            link, target))
+    return found
+
+
+def launch_params(game):
+    if not game:
+        return ""
+    return ("-activityName:com.qiv.game%s.MainActivity "
+            "-installApkUrl:http://127.0.0.1:%d/files/game%s.apk "
+            "-packageUrl:com.qiv.game%s" % (game, h.WEB_PORT, game, game))
+
+
+# -- the install cases -------------------------------------------------------
+
+def custom_page(run):
+    """Opens the custom page, types a bad and then a good path, sets the
+    options (autostart on, desktop shortcut off); returns the folder."""
+    inst = run.installer
+    inst.click("id_userinstall")
+    inst.wait_size(h.CUSTOM_SIZE)
+    inst.hover_away()
+    image = inst.wait_shot(
+        "page_custom", lambda im: h.button_is(im, "id_btn_installnow",
+                                              h.INSTALL_NORMAL), 30,
+        "the custom page with Install enabled")
+    edit = h.CONTROLS["id_edit_installpath"]
+    back = image.count_close(edit, (34, 36, 43), 2)
+    check(back > edit[2] * edit[3] // 4, "the install-path edit is not on "
+          "the custom page (%d pixels of its background)" % back)
+    check(h.red_pixels(image, "id_static_patherror") == 0,
+          "the default folder shows the path error")
+    for path, bad in ((CUSTOM_BAD_PATH, True), (CUSTOM_PATH, False)):
+        type_path(inst, path)
+        inst.hover_away()
+        wanted = h.INSTALL_DISABLED if bad else h.INSTALL_NORMAL
+
+        def shows(im, wanted=wanted, bad=bad):
+            return h.button_is(im, "id_btn_installnow", wanted) and \
+                (h.red_pixels(im, "id_static_patherror") >= 20) == bad
+        inst.wait_shot("page_custom_%s" % ("bad" if bad else "good"), shows,
+                       15, "path %r: %s" % (path, "red error, Install "
+                                            "disabled" if bad else
+                                            "no error, Install enabled"))
+    close_edit(inst)
+    toggle(inst, "id_checkbox_autorun", True)
+    toggle(inst, "id_checkbox_shortcut", False)
+    inst.hover_away()
+    inst.wait_shot("page_custom_options", lambda im: h.check_mark(
+        im, "id_checkbox_autorun") and not h.check_mark(
+        im, "id_checkbox_shortcut") and h.check_mark(
+        im, "id_checkbox_easymenu"), 15,
+        "autostart ticked, desktop shortcut unticked")
+    return CUSTOM_PATH
+
+
+def type_path(inst, path):
+    """Replaces the text of the install-path edit with `path`. Keys are
+    sent 100 ms apart: wine's EDIT drops keys that come faster."""
+    inst.click("id_edit_installpath")
+    inst.wait(lambda: edit_popups(inst), 15, "the edit's popup")
+    h.xdotool("key", "--delay", "100", "ctrl+a", "BackSpace")
+    h.xdotool("type", "--delay", "100", path)
+
+
+def edit_popups(inst):
+    """The layered edit's popup windows (a real EDIT over the text box)."""
+    found = []
+    for xid in h.find_windows(inst.exe_name):
+        rect = h.window_rect(xid)
+        if rect and rect[2] - rect[0] < 300 and rect[3] - rect[1] < 40:
+            found.append(xid)
+    return found
+
+
+def close_edit(inst):
+    """Clicks beside the edit (on the "Location" label) until its popup
+    has closed and handed its text back: with no window manager the first
+    click may only take the focus back to the main window."""
+    for clicks in range(1, 5):
+        h.click(inst.refresh_rect(), 40, h.PANEL[1] + 40)
+        try:
+            h.wait_until(lambda: not edit_popups(inst), 5, "")
+            h.log("the edit's popup closed after %d click(s) beside it"
+                  % clicks)
+            return
+        except Failure:
+            pass
+    raise Failure("the edit's popup stays open after clicks beside it")
+
+
+def toggle(inst, control, wanted):
+    """One click on a check box; it must then show `wanted`."""
+    inst.click(control)
+    inst.hover_away()
+    inst.wait_shot("page_custom_" + control, lambda im: h.check_mark(
+        im, control) == wanted, 15, "%s %s" % (
+        control, "ticked" if wanted else "unticked"))
+
+
+def run_install(args, name, exe_name, custom, no_ranges, game):
+    run = Run(args, name, exe_name, no_ranges)
+    failed = True
+    try:
+        inst = run.start()
+        run.main_page()
+        # The range probe follows the query without waiting for a click.
+        wanted = 3 if game else 2
+        inst.wait(lambda: len(run.server.requests) >= wanted, 60,
+                     "query and probe%s" % (" and game-center query"
+                                            if game else ""))
+        if custom:
+            root = custom_page(run)
+        else:
+            root = run.prefix.windows(run.prefix.roaming)
+        install_dir = root + "\\" + DIR_NAME
+        before_click = len(run.server.requests)
+        inst.click("id_btn_installnow" if custom else "id_install")
+        inst.wait_size(h.WINDOW_SIZE)
+        inst.hover_away()
+        inst.wait_shot("page_download", lambda im: not h.button_is(
+            im, "id_install", h.INSTALL_NORMAL), 30, "the download page")
+        # The hypervisor stand-in runs for 3 s; the bar moves on from 0.93
+        # meanwhile.
+        unix_dir = run.prefix.unix(install_dir)
+        vm_record = os.path.join(unix_dir, "qivvm", "QIVVM%s_started.txt"
+                                 % ("a" if run.wow64 else "x"))
+        inst.wait(lambda: os.path.exists(vm_record), 180,
+                     "the hypervisor stand-in's start")
+        fills = []
+
+        def bar_moved():
+            fills.append(h.progress_fill(inst.shot("page_installing")))
+            past = [f for f in fills if f >= 376]  # 0.93 of 405 pixels
+            return len(past) >= 2 and past[-1] > past[0]
+        inst.wait(bar_moved, 30, "the bar moving on from 0.93 (fills %r)"
+                     % fills, interval=0.3)
+        inst.wait(lambda: "installed" in request_names(
+            run.server.requests), 120, "the installed report")
+        inst.hover_away()
+        inst.wait_shot("page_complete", h.complete_page, 30, "the complete page")
+
+        # What the install left.
+        problems = h.compare_tree(run.tree, unix_dir)
+        check(not problems, "installed tree: %s" % "; ".join(problems[:10]))
+        pack_size = os.path.getsize(run.pack)
+        check_registry(run.prefix, install_dir, pack_size, run.wow64)
+        run_values = run.prefix.reg_query(RUN_KEY) or {}
+        exe = install_dir + "\\bin\\Qiv.exe"
+        if custom:
+            check(run_values.get("Qiv") == exe,
+                  "autostart value %r, expected %r" % (run_values.get("Qiv"),
+                                                       exe))
+        else:
+            check("Qiv" not in run_values, "autostart value written: %r"
+                  % run_values)
+        check_links(run.prefix, install_dir, desktop=not custom)
+        registered = os.path.join(unix_dir, "bin", "sound_tap_registered.txt")
+        check(os.path.exists(registered) and h.read_text(registered)
+              .startswith("DllRegisterServer"), "sound_tap not registered")
+        vm_dir = (run.prefix.reg_query(r"HKLM\SOFTWARE\Kalmor\VirtualBox")
+                  or {}).get("InstallDir")
+        check(vm_dir, "the hypervisor stand-in wrote no InstallDir")
+        check_server(run.server.requests, before_click, pack_size,
+                     no_ranges, game)
+
+        pages = inst.pages()
+        wanted_pages = ["id_panel_main"] + (
+            ["id_panel_userdef"] if custom else []) + [
+            "id_panel_download", "id_panel_complete"]
+        check(pages == wanted_pages, "pages shown %r, expected %r" % (
+            pages, wanted_pages))
+        # Start: the emulator stand-in, then the installer ends.
+        inst.click("id_btn_usenow")
+        code = inst.wait_exit(60)
+        # The entry point returns 1 after a normal run.
+        check(code == 1, "the installer ended with %d" % code)
+        launch = os.path.join(unix_dir, "bin", "qiv_launch.txt")
+        h.wait_until(lambda: os.path.exists(launch), 60, "qiv_launch.txt")
+        run.prefix.wait_idle()
+        first = h.read_text(launch).split("\r\n")[0]
+        wanted_line = '"%s" %s' % (exe, launch_params(game))
+        check(first == wanted_line, "emulator command line %r, expected %r"
+              % (first, wanted_line))
+        check(not os.path.exists(run.prefix.download_folder),
+              "the download folder is still there")
+        logs = [n for n in os.listdir(run.prefix.pack_folder)
+                if n.endswith(".log")]
+        check(logs, "no log file in the pack folder")
+        failed = False
+    finally:
+        run.close(failed)
+
+
+# -- the window cases --------------------------------------------------------
+
+def run_agreement(args):
+    run = Run(args, "agreement")
+    failed = True
+    try:
+        inst = run.start()
+        image = run.main_page()
+        check(h.check_mark(image, "id_checkbox"), "agreement not ticked")
+        enabled_cyan = h.cyan_pixels(image, "id_userinstall")
+        check(enabled_cyan >= 20, "custom link: %d cyan pixels" %
+              enabled_cyan)
+        inst.click("id_checkbox")
+        inst.hover_away()
+        inst.wait_shot("agreement_off", lambda im: not h.check_mark(
+            im, "id_checkbox") and h.button_is(
+            im, "id_install", h.INSTALL_DISABLED) and h.cyan_pixels(
+            im, "id_userinstall") < enabled_cyan // 4, 15,
+            "Install and the custom link disabled")
+        # Disabled controls take no clicks.
+        inst.click("id_userinstall")
+        inst.click("id_install")
+        inst.hover_away()
+        image = inst.shot("agreement_off_clicked")
+        check(inst.size() == h.WINDOW_SIZE and h.button_is(
+            image, "id_install", h.INSTALL_DISABLED),
+            "a disabled control took the click")
+        inst.click("id_checkbox")
+        inst.hover_away()
+        inst.wait_shot("agreement_on", lambda im: h.check_mark(
+            im, "id_checkbox") and h.button_is(
+            im, "id_install", h.INSTALL_NORMAL) and h.cyan_pixels(
+            im, "id_userinstall") >= enabled_cyan // 2, 15,
+            "Install and the custom link enabled")
+        check(inst.pages() == ["id_panel_main"], "pages shown: %r"
+              % inst.pages())
+        failed = False
+    finally:
+        run.close(failed)
+
+
+def run_agreement_link(args):
+    run = Run(args, "agreement_link")
+    failed = True
+    try:
+        inst = run.start()
+        before = run.main_page()
+        open_agreement(inst)
+        # The main page is as it was.
+        inst.hover_away()
+        inst.wait_shot("after_agreement", lambda im: h.check_mark(
+            im, "id_checkbox") and h.button_is(
+            im, "id_install", h.INSTALL_NORMAL), 15,
+            "the main page after the agreement")
+        check(inst.size() == h.WINDOW_SIZE and h.check_mark(
+            before, "id_checkbox"), "the main page changed")
+        failed = False
+    finally:
+        run.close(failed)
+
+
+def agreement_windows(inst):
+    return [x for x in h.find_windows(inst.exe_name)
+            if (lambda r: r and (r[2] - r[0], r[3] - r[1]) == (644, 360))(
+                h.window_rect(x))]
+
+
+def open_agreement(inst, timeout=30):
+    inst.click("id_openurl")
+    frames = inst.wait(lambda: agreement_windows(inst), timeout,
+                       "the agreement window")
+    rect = h.window_rect(frames[0])
+    path = os.path.join(inst.work, "agreement.png")
+    h.wait_until(lambda: h.screenshot(rect, path).bright_pixels(
+        (40, 60, 560, 250)) > 200, 15, "the agreement text")
+    inst.shots.append(path)
+    h.click(rect, 300, 200)
+    h.wait_until(lambda: not agreement_windows(inst), 30,
+                 "the agreement closing")
+
+
+def run_window(args):
+    run = Run(args, "window")
+    failed = True
+    try:
+        inst = run.start()
+        run.main_page()
+        left, top = inst.rect[:2]
+        # The banner drags the window.
+        h.xdotool("mousemove", left + 240, top + 150, "mousedown", 1)
+        for step in range(1, 6):
+            h.xdotool("mousemove", left + 240 + 12 * step,
+                      top + 150 + 8 * step)
+        h.xdotool("mouseup", 1)
+        h.wait_until(lambda: inst.refresh_rect()[:2] == (left + 60, top + 40),
+                     15, "the window dragged by (60, 40) (at %r from %r)"
+                     % (inst.rect, (left, top)))
+        moved = inst.rect
+        # Maximise, as from the taskbar menu: nothing happens.
+        tool = os.path.join(run.build, "testing", "post_syscommand.exe")
+        code, out = run.prefix.run(tool, inst.exe_name, "maximize")
+        check(code == 0 and "zoomed=0" in out, "maximise: %r" % out)
+        numbers = [int(v) for v in out.split()[2:6]]
+        check(tuple(numbers) == moved, "after maximise the window is at %r, "
+              "expected %r" % (numbers, moved))
+        check(inst.refresh_rect() == moved, "after maximise X shows %r"
+              % (inst.rect,))
+        inst.shot("after_maximise")
+        # The minimise button.
+        # Without a window manager X shows no difference: ask Windows.
+        inst.click("id_btn_min")
+        inst.wait(lambda: "iconic=1" in run.prefix.run(
+            tool, inst.exe_name, "state")[1], 30, "the window minimised")
+        failed = False
+    finally:
+        run.close(failed)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--case", required=True,
+                        choices=sorted(INSTALL_CASES) + list(WINDOW_CASES))
+    parser.add_argument("--keep", action="store_true")
+    args = parser.parse_args()
+    code = h.in_private_network([os.path.abspath(__file__)] + sys.argv[1:])
+    if code is not None:
+        return code
+    started = time.time()
+    try:
+        if args.case in INSTALL_CASES:
+            run_install(args, args.case, **INSTALL_CASES[args.case])
+        elif args.case == "agreement":
+            run_agreement(args)
+        elif args.case == "agreement_link":
+            run_agreement_link(args)
+        else:
+            run_window(args)
+    except Failure as failure:
+        print("FAIL %s: %s" % (args.case, failure))
+        return 1
+    print("ok %s (%.0f s)" % (args.case, time.time() - started))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,152 @@
+"""What the end-to-end tests do on the wine display: find a program's
+window, take screenshots, read their pixels, move the mouse and click.
+
+Shared by testing/gallery_test.py (the toolkit gallery) and
+testing/installer_harness.py (the real installer). Everything runs the X
+tools (xdotool, ImageMagick's import and convert) on the display that
+scripts/wine-run starts for a build.
+"""
+import os
+import subprocess
+import time
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_until(condition, timeout, what, interval=0.1):
+    """Polls `condition` (a function) until it returns something true and
+    returns that; raises Failure naming `what` after `timeout` seconds."""
+    deadline = time.time() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.time() > deadline:
+            raise Failure("%s: not within %d s" % (what, timeout))
+        time.sleep(interval)
+
+
+def read_ppm(png_path):
+    """RGB pixels of an image as (width, height, bytes)."""
+    data = subprocess.run(["convert", png_path, "-alpha", "off", "ppm:-"],
+                          check=True, stdout=subprocess.PIPE).stdout
+    # Header: "P6" width height maxval, each followed by one whitespace byte;
+    # the pixels start right after the maxval's (they may look like spaces).
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[pos + 1: pos + 1 + width * height * 3]
+
+
+class Image:
+    def __init__(self, path):
+        self.path = path
+        self.width, self.height, self.bytes = read_ppm(path)
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.bytes[i:i + 3])
+
+    def pixels(self, box):
+        x0, y0, w, h = box
+        return [self.pixel(x, y) for y in range(y0, y0 + h)
+                for x in range(x0, x0 + w)]
+
+    def bright_pixels(self, box, threshold=190):
+        return sum(1 for p in self.pixels(box) if min(p) >= threshold)
+
+    def count_close(self, box, colour, tolerance):
+        return sum(1 for p in self.pixels(box)
+                   if close_to(p, colour, tolerance))
+
+
+def close_to(a, b, tolerance=6):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+def winpath(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def display_of(wine_run):
+    """The display of a build's wine runner (the Xvfb it started), else
+    the caller's own. `wine_run` is the runner's path, or parsed arguments
+    that carry it as `wine_run`."""
+    wine_run = getattr(wine_run, "wine_run", wine_run)
+    state = os.path.join(os.path.dirname(wine_run), "wine", "xvfb-display")
+    if os.path.exists(state):
+        return ":" + open(state).read().strip()
+    return os.environ.get("DISPLAY", "")
+
+
+def xdotool(*args, check_result=True):
+    out = subprocess.run(["xdotool"] + [str(a) for a in args],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         check=check_result)
+    return out.stdout.decode("utf-8", "replace")
+
+
+def screenshot(window, path):
+    """Saves the screen area of `window` (left, top, right, bottom) as a
+    PNG at `path` and returns it as an Image."""
+    left, top, right, bottom = window
+    subprocess.run(["import", "-window", "root", "-crop",
+                    "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+                    path], check=True)
+    return Image(path)
+
+
+def click(window, x, y):
+    """A left click at client point (x, y) of `window`."""
+    xdotool("mousemove", window[0] + x, window[1] + y, "click", 1)
+
+
+def move_to(window, x, y):
+    xdotool("mousemove", window[0] + x, window[1] + y)
+
+
+def find_windows(class_name):
+    """Visible top-level windows whose WM_CLASS is `class_name` (wine sets
+    it to the program's file name)."""
+    out = xdotool("search", "--onlyvisible", "--classname", class_name,
+                  check_result=False)
+    return [int(w) for w in out.split()]
+
+
+def window_rect(xid):
+    """(left, top, right, bottom) of an X window on the screen, or None."""
+    out = xdotool("getwindowgeometry", "--shell", xid, check_result=False)
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    try:
+        x, y = int(values["X"]), int(values["Y"])
+        return (x, y, x + int(values["WIDTH"]), y + int(values["HEIGHT"]))
+    except (KeyError, ValueError):
+        return None
+
+
+def window_state(xid):
+    """The _NET_WM_STATE / WM_STATE atoms of a window as text."""
+    out = subprocess.run(["xprop", "-id", str(xid), "WM_STATE",
+                          "_NET_WM_STATE"], stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL)
+    return out.stdout.decode("utf-8", "replace")
+
+
+def is_viewable(xid):
+    out = subprocess.run(["xwininfo", "-id", str(xid)],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return b"IsViewable" in out.stdout
