@@ -46,6 +46,7 @@ CWebGameWindowEx::CWebGameWindowEx()
       probe_(std::string(), this),
       fetchFile_(std::string(), std::wstring(), this),
       rcPack_(std::string(), std::wstring(), 0, 0, this),
+      apk_(std::string(), std::wstring(), 0, 0, this),
       multiPart_(new net::MultiPartDownload(this)) {}
 
 CWebGameWindowEx::~CWebGameWindowEx() = default;

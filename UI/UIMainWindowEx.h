@@ -14,6 +14,10 @@
 //                                 messages, the folder dialog
 //   main_window_install.cpp       the install sequence and every close path
 //   main_window_download.cpp      the download orchestration
+//   main_window_resource_pack.cpp the resource pack: its download, its
+//                                 preload list, the wait for it and
+//                                 applying it to the installation
+//   main_window_preload.cpp       the preload packages' downloads
 //
 // Every page change writes the debug log line "page shown: <panel id>"; the
 // notices write the lines of update_dialog.h.
@@ -33,6 +37,8 @@
 #include "installer/download_rules.h"
 #include "installer/install_sequence_rules.h"
 #include "installer/messages.h"
+#include "installer/preload_list.h"
+#include "net/break_point_fetch_apk.h"
 #include "net/break_point_fetch_rc_pack.h"
 #include "net/fetch_delegates.h"
 #include "net/fetch_file.h"
@@ -53,7 +59,8 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
                          public net::MultiPartDownload::Delegate,
                          public net::FetchFileDelegate,
                          public net::TestBreakPointDelegate,
-                         public net::BreakFetchRcPackDelegate {
+                         public net::BreakFetchRcPackDelegate,
+                         public net::BreakFetchApkDelegate {
  public:
   // Delays of the sequence, in microseconds.
   static constexpr int64_t kDownloadUrlPollUs = 200000;
@@ -141,8 +148,6 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   void InstallHypervisorOnFileThread(std::wstring install_dir,
                                      bool is_64bit_os);
   void OnHypervisorProgress(float value);
-  void WaitForResourcePack();
-  void ApplyResourcePack();
   void FinishInstall();
   int LaunchEmulator();
   // A close request; `*swallow` tells the system command whether the
@@ -157,14 +162,41 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
 
   // --- the download orchestration (main_window_download.cpp) ---------------
   void BeginDownloads();
+  void StartPackDownload();
+  void RetrySingleDownload();
+  // The install pack is complete: the preloads when their list is ready,
+  // else FinishDownloads.
+  void OnPackDownloaded();
+  // Every download is done: packDownloaded, and, with no modal dialog
+  // open, the download-time report and the extraction.
+  void FinishDownloads();
+  void DownLoadingAUserQuit();
+  void SendCancelReport();
+
+  // --- the resource pack (main_window_resource_pack.cpp) ---------------------
   void DownLoadRcPackRC();
   void ReserveRcPackOnFileThread(std::wstring path, std::string size_text);
   void OnRcPackReserved(bool reserved, DWORD size);
-  void StartPackDownload();
-  void RetrySingleDownload();
-  void OnPackDownloaded();
-  void DownLoadingAUserQuit();
-  void SendCancelReport();
+  // Unpacks the downloaded pack into installDir\bin and reads its preload
+  // list from bin\conf.ini; a pack that cannot be unpacked, or has no
+  // conf.ini, leaves the list not ready.
+  void ReadPreloadList();
+  // Posted by the hypervisor step: waits (400 ms steps, MsgDownloadingApk
+  // shown once) for the resource pack, applies it when it came whole and
+  // no preload failed to start, then FinishInstall.
+  void WaitForResourcePack();
+  void ApplyResourcePack();
+
+  // --- the preload packages (main_window_preload.cpp) ----------------------
+  // Package `index` (0-based): fetched, or skipped (logged) when its record
+  // is unusable; past the last one, FinishPreloads.
+  void StartApkDownload(int index);
+  // File thread: creates the package's file at its full size.
+  void CreateApkFile(std::wstring path, DWORD size, int index);
+  void StartApkFetch(bool created, std::wstring path, DWORD size, int index);
+  // File thread: a package left out removes its partial file.
+  static void DeleteApkFile(std::wstring path);
+  void FinishPreloads();
 
   // PackageQuery::Delegate
   void OnPackageAnswerAccepted(const PackageStrings& strings) override;
@@ -185,6 +217,10 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   // net::BreakFetchRcPackDelegate
   void OnRcPackFetchComplete(bool ok, net::FetchResultInfo* info,
                              net::CBreakPointFetchRcPack* fetch) override;
+  // net::BreakFetchApkDelegate
+  void OnApkFetchComplete(bool ok, net::FetchResultInfo* info,
+                          net::CBreakPointFetchApk* fetch) override;
+  void OnApkFetchProgress(float fraction) override;
 
   // --- state ----------------------------------------------------------------
   UINT taskbarButtonCreated_ = 0;
@@ -212,6 +248,16 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   std::string gameId_;
   bool gameIdFlag_ = false;
 
+  // The preload packages: the list read from the resource pack (freed when
+  // the last package is done), the package being fetched, the bytes of the
+  // packages started (for the download-time report).
+  installer::PreloadList preloadList_;
+  int currentApk_ = 0;
+  bool preloadsStarted_ = false;
+  DWORD preloadBytes_ = 0;
+  DWORD currentApkSize_ = 0;
+  std::wstring currentApkPath_;
+
   int downloadMode_ = installer::kDownloadModeUnknown;
   DWORD downloadStartTime_ = 0;
   bool downloadsBegun_ = false;
@@ -235,6 +281,7 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   net::CTestBreakPoint probe_;
   net::CFetchFile fetchFile_;
   net::CBreakPointFetchRcPack rcPack_;
+  net::CBreakPointFetchApk apk_;
   net::SingleRangeRetry rcRetry_;
   std::unique_ptr<net::MultiPartDownload> multiPart_;
 };

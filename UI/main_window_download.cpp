@@ -1,7 +1,7 @@
 // The download-orchestration share of CWebGameWindowEx: the package answer
 // and the range probe, the start of the downloads, the install pack in four
-// ranged parts or one stream with its retries, the resource pack beside it,
-// and stopping everything when the user quits.
+// ranged parts or one stream with its retries, the hand-over to the
+// preloads or the extraction, and stopping everything when the user quits.
 #include <windows.h>
 
 #include <cstdio>
@@ -87,49 +87,6 @@ void CWebGameWindowEx::BeginDownloads() {
   installStage_ = installer::StageDownloading;
   reports_.SendDownloadStartReport(g_package);
   StartPackDownload();
-}
-
-void CWebGameWindowEx::DownLoadRcPackRC() {
-  if (g_package.rcDownloadUrl.empty() || g_package.rcFileSize.empty()) return;
-  QIV_DLOG("start to DownLoadRcPackRC");
-  g_file_loop->PostTask(
-      fastdelegate::Bind(this, &CWebGameWindowEx::ReserveRcPackOnFileThread,
-                         rcPackPath_, g_package.rcFileSize));
-}
-
-void CWebGameWindowEx::ReserveRcPackOnFileThread(std::wstring path,
-                                                 std::string size_text) {
-  const unsigned long size = std::strtoul(size_text.c_str(), nullptr, 10);
-  bool reserved = false;
-  if (size != static_cast<unsigned long>(-1)) {
-    QIV_DLOG("rc pack save path:%s", util::WideToAnsi(path).c_str());
-    reserved = net::ReserveFile(path, static_cast<DWORD>(size));
-    if (!reserved) QIV_DLOG("create rc pack failed");
-  }
-  g_ui_loop->PostTask(fastdelegate::Bind(this,
-                                         &CWebGameWindowEx::OnRcPackReserved,
-                                         reserved, static_cast<DWORD>(size)));
-}
-
-void CWebGameWindowEx::OnRcPackReserved(bool reserved, DWORD size) {
-  if (closing_) return;
-  if (!reserved) {
-    rcPackFailed_ = true;
-    return;
-  }
-  rcPack_.StartRange(g_package.rcDownloadUrl, rcPackPath_, 0, size, 0);
-  QIV_DLOG("start to download RCPack");
-}
-
-void CWebGameWindowEx::OnRcPackFetchComplete(
-    bool ok, net::FetchResultInfo* info, net::CBreakPointFetchRcPack* fetch) {
-  if (closing_) return;
-  if (!ok) {
-    rcRetry_.PostRcPackRetry(fetch, *info);
-    return;
-  }
-  rcPackDownloaded_ = true;
-  QIV_DLOG("rc file download completed");
 }
 
 void CWebGameWindowEx::StartPackDownload() {
@@ -243,12 +200,21 @@ void CWebGameWindowEx::OnMultiPartFirstFailure(DWORD, float progress,
 // -----------------------------------------------------
 
 void CWebGameWindowEx::OnPackDownloaded() {
+  if (!preloadsStarted_ && installer::ShouldStartPreloads(preloadList_)) {
+    preloadsStarted_ = true;
+    StartApkDownload(currentApk_);
+    return;
+  }
+  FinishDownloads();
+}
+
+void CWebGameWindowEx::FinishDownloads() {
   packDownloaded_ = true;
   if (!IsWindow() || !IsWindowEnabled(hwnd())) return;
-  const DWORD total = downloadMode_ == installer::kDownloadModeParts
+  const DWORD parts = downloadMode_ == installer::kDownloadModeParts
                           ? multiPart_->total_size()
                           : 0;
-  reports_.SendDownloadTimeReport(&downloadStartTime_, total);
+  reports_.SendDownloadTimeReport(&downloadStartTime_, parts + preloadBytes_);
   installStage_ = installer::StageInstalling;
   CheckDownloadsComplete();
 }
@@ -270,6 +236,7 @@ void CWebGameWindowEx::DownLoadingAUserQuit() {
   multiPart_->Cancel();
   probe_.DetachFetcher();
   rcPack_.DetachFetcher();
+  apk_.DetachFetcher();
   rcRetry_.Close();
   reports_.DetachAll();
   g_ui_loop->PostExitTask(fastdelegate::Bind(

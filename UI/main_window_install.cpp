@@ -297,42 +297,6 @@ void CWebGameWindowEx::OnHypervisorProgress(float value) {
   if (installer::InstallBarValue(value, &shown)) SetProgress(shown);
 }
 
-void CWebGameWindowEx::WaitForResourcePack() {
-  const bool has_pack =
-      !g_package.rcDownloadUrl.empty() && !g_package.rcFileSize.empty();
-  switch (installer::DecideResourcePackWait(
-      has_pack, rcPackFailed_, apkDownloadFailed_, rcPackDownloaded_)) {
-    case installer::ResourcePackWait::kWaitAgain:
-      if (!downloadingApkShown_) {
-        downloadingApkShown_ = true;
-        SetControlTitle(L"id_static_downing",
-                        Message(installer::MsgDownloadingApk));
-        SetControlTitle(L"id_static_tryshutdown",
-                        Message(installer::MsgDownloadingApk));
-        RepaintControl(L"id_static_downing");
-        RepaintControl(L"id_static_tryshutdown");
-      }
-      QIV_DLOG("wait for download RC file");
-      g_ui_loop->PostDelayedTask(
-          fastdelegate::Bind(this, &CWebGameWindowEx::WaitForResourcePack),
-          kResourcePackPollUs);
-      return;
-    case installer::ResourcePackWait::kApplyAndFinish:
-      ApplyResourcePack();
-      FinishInstall();
-      return;
-    case installer::ResourcePackWait::kFinishWithoutPack:
-      FinishInstall();
-      return;
-  }
-}
-
-void CWebGameWindowEx::ApplyResourcePack() {
-  // The resource pack's settings are read by their own step; this build
-  // takes the pack as downloaded and goes on.
-  QIV_DLOG("resource pack on disk: %s", Ansi(rcPackPath_).c_str());
-}
-
 void CWebGameWindowEx::FinishInstall() {
   if (finishStarted_ || closing_) return;
   finishStarted_ = true;
