@@ -20,6 +20,14 @@ clicks Start):
                  query, and the emulator started with its parameters
   single_stream  the server answers the range probe with 200: one signed
                  stream downloads the pack
+  rc_pack        the answer names a resource pack (testing/resource_pack.py)
+                 and the install pack waits for its preload list: the two
+                 preload packages after the four parts and before
+                 "loaded", in bin\\preload; the game shortcut instead of the
+                 emulator's; the emulator started with "-run:" + the
+                 pack's launch target
+  rc_pack_multi  the same with "needmulti" "true": the manager's desktop
+                 shortcut as well
 
 Window cases:
   agreement      unticking the agreement disables Install and the custom
@@ -41,19 +49,27 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import installer_harness as h  # noqa: E402
+import resource_pack  # noqa: E402
 from installer_harness import Failure, check, log  # noqa: E402
+
+RC_MULTI_SETTINGS = resource_pack.SETTINGS + (("needmulti", "true"),)
 
 INSTALL_CASES = {
     # name: installer file name, custom page?, server without ranges,
-    #       expected launch parameters (None: none)
+    #       expected launch parameters (None: none), resource pack
+    #       settings (None: no resource pack)
     "quick_en": dict(exe_name="QivInstaller.exe", custom=False,
-                     no_ranges=False, game=None),
+                     no_ranges=False, game=None, rc=None),
     "custom": dict(exe_name="QivInstaller.exe", custom=True,
-                   no_ranges=False, game=None),
+                   no_ranges=False, game=None, rc=None),
     "game_id": dict(exe_name="123_QivInstaller.exe", custom=False,
-                    no_ranges=False, game="123"),
+                    no_ranges=False, game="123", rc=None),
     "single_stream": dict(exe_name="QivInstaller.exe", custom=False,
-                          no_ranges=True, game=None),
+                          no_ranges=True, game=None, rc=None),
+    "rc_pack": dict(exe_name="QivInstaller.exe", custom=False,
+                    no_ranges=False, game=None, rc=resource_pack.SETTINGS),
+    "rc_pack_multi": dict(exe_name="QivInstaller.exe", custom=False,
+                          no_ranges=False, game=None, rc=RC_MULTI_SETTINGS),
 }
 WINDOW_CASES = ("agreement", "agreement_link", "window")
 
@@ -67,7 +83,7 @@ class Run:
     """One case's prefix, product server and installer."""
 
     def __init__(self, args, case, exe_name="QivInstaller.exe",
-                 no_ranges=False):
+                 no_ranges=False, rc=None):
         self.build = os.path.abspath(args.build)
         self.skin = os.path.join(self.build, "resources", "skin")
         self.work = os.path.join(self.build, "testing", "e2e", case)
@@ -76,9 +92,26 @@ class Run:
         self.keep = args.keep
         self.pack, self.tree = h.ensure_pack(self.build)
         self.prefix = h.Prefix(self.build, case)
-        self.server = h.Server(os.path.dirname(self.pack),
+        packs = os.path.dirname(self.pack)
+        self.rc = None
+        if rc is not None:
+            # A packs folder of the case's own: the shared one must not
+            # offer a resource pack to the other cases.
+            packs = os.path.join(self.work, "packs")
+            os.makedirs(packs)
+            try:
+                os.link(self.pack, os.path.join(packs, "QivPack.7z"))
+            except OSError:
+                shutil.copyfile(self.pack, os.path.join(packs, "QivPack.7z"))
+            self.rc = resource_pack.make_resource_pack(packs, settings=rc)
+        # With a resource pack the install pack's parts past byte 0 wait
+        # until the installer logged its preload list (released by hand).
+        self.server = h.Server(packs,
                                os.path.join(self.work, "requests.jsonl"),
-                               ignore_ranges=no_ranges)
+                               ignore_ranges=no_ranges,
+                               rc_pack=self.rc["name"] if self.rc else None,
+                               hold_install_pack="by-hand" if self.rc
+                               else False)
         self.installer = None
         self.exe_name = exe_name
         self.wow64 = h.runs_under_wow64(os.path.join(self.build, "app",
@@ -281,7 +314,84 @@ def check_links(prefix, install_dir, desktop):
     return found
 
 
-def launch_params(game):
+RC_SHORTCUT = "Star Quest.lnk"
+RC_TARGET = "games/star_quest.rcc"
+
+
+def check_rc_links(prefix, install_dir, multi):
+    """The resource pack's game shortcut instead of the emulator's."""
+    bin_dir = install_dir + "\\bin"
+    found = {
+        "desktop": h.list_links(prefix.desktop),
+        "start menu": h.list_links(os.path.join(prefix.start_menu, "Qiv")),
+        "taskbar": h.list_links(prefix.taskbar),
+    }
+    wanted_desktop = sorted([RC_SHORTCUT] + (["Stage-Deck.lnk"] if multi
+                                             else []))
+    check(found["desktop"] == wanted_desktop, "desktop links %r, expected %r"
+          % (found["desktop"], wanted_desktop))
+    check(found["start menu"] == ["Qiv_unload.lnk", RC_SHORTCUT],
+          "start-menu links %r" % found["start menu"])
+    check(found["taskbar"] == [], "taskbar links %r" % found["taskbar"])
+    for link in (os.path.join(prefix.desktop, RC_SHORTCUT),
+                 os.path.join(prefix.start_menu, "Qiv", RC_SHORTCUT)):
+        for text in (bin_dir + "\\Qiv.exe", "-run:" + RC_TARGET,
+                     bin_dir + "\\star_quest.ico"):
+            check(h.link_target_in(link, text), "%s does not hold %r" % (
+                link, text))
+    check(h.link_target_in(os.path.join(prefix.start_menu, "Qiv",
+                                        "Qiv_unload.lnk"),
+                           bin_dir + "\\Qiv_unload.exe"),
+          "Qiv_unload.lnk does not point at the uninstaller")
+    if multi:
+        check(h.link_target_in(os.path.join(prefix.desktop, "Stage-Deck.lnk"),
+                               bin_dir + "\\Stagehand.exe"),
+              "Stage-Deck.lnk does not point at the manager")
+    return found
+
+
+def check_preloads(run, unix_dir):
+    """Both preload packages, whole, in bin\\preload; apkpack gone; the
+    server saw them after the four parts and before "loaded"."""
+    import hashlib
+    for package in run.rc["preloads"]:
+        path = os.path.join(unix_dir, "bin", "preload", package["name"])
+        check(os.path.isfile(path), "preload %s missing" % package["name"])
+        with open(path, "rb") as f:
+            digest = hashlib.md5(f.read()).hexdigest()
+        check(digest == package["md5"], "preload %s differs" %
+              package["name"])
+    check(not os.path.exists(os.path.join(run.prefix.download_folder,
+                                          "apkpack")),
+          "the download folder's apkpack is still there")
+    requests = run.server.requests
+    names = request_names(requests)
+    last_pack = max(i for i, n in enumerate(names) if n == "pack")
+    loaded = names.index("loaded")
+    preloads = [(i, r["target"].split("?")[0], r["status"])
+                for i, r in enumerate(requests) if names[i] == "preload"]
+    wanted = {"/files/" + p["url"] for p in run.rc["preloads"]}
+    check({t for _, t, _ in preloads} == wanted, "preload requests %r, "
+          "expected %r" % (preloads, sorted(wanted)))
+    check(all(last_pack < i < loaded for i, _, _ in preloads),
+          "preload requests %r not between the last part (%d) and "
+          "loaded (%d): %r" % (preloads, last_pack, loaded, names))
+    check(all(s in (200, 206) for _, _, s in preloads),
+          "preload answers %r" % preloads)
+
+
+def rc_extra_files(run):
+    """What the resource pack adds to the installed tree."""
+    settings = dict(run.rc_settings)
+    extra = ["bin/conf.ini", "bin/" + settings["iconame"],
+             "bin/" + settings["rccpathname"]]
+    extra += ["bin/preload/" + p["name"] for p in run.rc["preloads"]]
+    return extra
+
+
+def launch_params(game, rc=False):
+    if rc:
+        return "-run:" + RC_TARGET
     if not game:
         return ""
     return ("-activityName:com.qiv.game%s.MainActivity "
@@ -376,8 +486,9 @@ def toggle(inst, control, wanted):
         control, "ticked" if wanted else "unticked"))
 
 
-def run_install(args, name, exe_name, custom, no_ranges, game):
-    run = Run(args, name, exe_name, no_ranges)
+def run_install(args, name, exe_name, custom, no_ranges, game, rc):
+    run = Run(args, name, exe_name, no_ranges, rc)
+    run.rc_settings = rc
     failed = True
     try:
         inst = run.start()
@@ -398,6 +509,9 @@ def run_install(args, name, exe_name, custom, no_ranges, game):
         inst.hover_away()
         inst.wait_shot("page_download", lambda im: not h.button_is(
             im, "id_install", h.INSTALL_NORMAL), 30, "the download page")
+        if rc:
+            inst.wait_log("get apk download info success", 180)
+            run.server.server.install_hold.release()
         # The hypervisor stand-in runs for 3 s; the bar moves on from 0.93
         # meanwhile.
         unix_dir = run.prefix.unix(install_dir)
@@ -419,7 +533,8 @@ def run_install(args, name, exe_name, custom, no_ranges, game):
         inst.wait_shot("page_complete", h.complete_page, 30, "the complete page")
 
         # What the install left.
-        problems = h.compare_tree(run.tree, unix_dir)
+        problems = h.compare_tree(run.tree, unix_dir,
+                                  rc_extra_files(run) if rc else ())
         check(not problems, "installed tree: %s" % "; ".join(problems[:10]))
         pack_size = os.path.getsize(run.pack)
         check_registry(run.prefix, install_dir, pack_size, run.wow64)
@@ -432,7 +547,12 @@ def run_install(args, name, exe_name, custom, no_ranges, game):
         else:
             check("Qiv" not in run_values, "autostart value written: %r"
                   % run_values)
-        check_links(run.prefix, install_dir, desktop=not custom)
+        if rc:
+            check_rc_links(run.prefix, install_dir,
+                           multi=dict(rc).get("needmulti") == "true")
+            check_preloads(run, unix_dir)
+        else:
+            check_links(run.prefix, install_dir, desktop=not custom)
         registered = os.path.join(unix_dir, "bin", "sound_tap_registered.txt")
         check(os.path.exists(registered) and h.read_text(registered)
               .startswith("DllRegisterServer"), "sound_tap not registered")
@@ -457,7 +577,7 @@ def run_install(args, name, exe_name, custom, no_ranges, game):
         h.wait_until(lambda: os.path.exists(launch), 60, "qiv_launch.txt")
         run.prefix.wait_idle()
         first = h.read_text(launch).split("\r\n")[0]
-        wanted_line = '"%s" %s' % (exe, launch_params(game))
+        wanted_line = '"%s" %s' % (exe, launch_params(game, bool(rc)))
         check(first == wanted_line, "emulator command line %r, expected %r"
               % (first, wanted_line))
         check(not os.path.exists(run.prefix.download_folder),

@@ -351,10 +351,11 @@ def ensure_pack(build):
     return pack, tree
 
 
-def compare_tree(source, installed):
+def compare_tree(source, installed, allowed_extra=()):
     """Differences between the pack's source tree and an installed tree:
     a list of texts, empty when every file is there byte for byte and the
-    only extra files are the stand-ins' records."""
+    only extra files are the stand-ins' records and `allowed_extra`
+    (relative paths with "/")."""
     problems = []
     if not os.path.isdir(installed):
         return ["no installed tree at %s" % installed]
@@ -374,7 +375,8 @@ def compare_tree(source, installed):
         for name in files:
             rel = os.path.relpath(os.path.join(folder, name), installed)
             if not os.path.exists(os.path.join(source, rel)) and \
-                    rel.replace(os.sep, "/") not in STANDIN_RECORDS:
+                    rel.replace(os.sep, "/") not in STANDIN_RECORDS and \
+                    rel.replace(os.sep, "/") not in allowed_extra:
                 problems.append("extra %s" % rel)
     return problems
 
@@ -406,13 +408,13 @@ class Server:
     with the whole file, so the installer's range probe fails."""
 
     def __init__(self, packs_folder, record_path, ignore_ranges=False,
-                 scenario="good"):
+                 scenario="good", rc_pack=None, hold_install_pack=False):
         if os.path.exists(record_path):
             os.remove(record_path)
         self.record_path = record_path
         self.server = product_server.ProductServer(
             packs_folder, record_path, scenario, "127.0.0.1", API_PORT,
-            WEB_PORT)
+            WEB_PORT, rc_pack=rc_pack, hold_install_pack=hold_install_pack)
         self.server.ignore_ranges = ignore_ranges
         # The ports are fixed: wait (bounded) while another run holds them.
         deadline = time.time() + 300
@@ -439,12 +441,17 @@ class Server:
 def request_name(entry):
     """Short name of a recorded request: the API name ("infor",
     "loadstart", ...), "pack" for the install pack, "game" for the
-    game-center query."""
+    game-center query, "rcpack" for a resource pack (.zip), "preload" for
+    its preload packages (below /files/preload/)."""
     path = entry["target"].split("?")[0]
     if path.startswith(product_server.API_PREFIX):
         return path[len(product_server.API_PREFIX):]
     if path.startswith("/games/simulator/"):
         return "game"
+    if path.startswith("/files/preload/"):
+        return "preload"
+    if path.startswith("/files/") and path.endswith(".zip"):
+        return "rcpack"
     if path.startswith("/files/"):
         return "pack"
     return path
