@@ -48,13 +48,12 @@ void CWebGameWindowEx::StartApkDownload(int index) {
       this, &CWebGameWindowEx::CreateApkFile, path, size, index));
 }
 
-void CWebGameWindowEx::CreateApkFile(std::wstring path, DWORD size,
-                                     int index) {
+void CWebGameWindowEx::CreateApkFile(std::wstring path, DWORD size, int index) {
   QIV_DLOG("apk save path:%s", util::WideToAnsi(path).c_str());
   const bool created = net::ReserveFile(path, size);
   if (!created) QIV_DLOG("cteate apk%d file failed", index);
-  g_ui_loop->PostTask(fastdelegate::Bind(
-      this, &CWebGameWindowEx::StartApkFetch, created, path, size, index));
+  g_ui_loop->PostTask(fastdelegate::Bind(this, &CWebGameWindowEx::StartApkFetch,
+                                         created, path, size, index));
 }
 
 void CWebGameWindowEx::StartApkFetch(bool created, std::wstring path,
@@ -84,9 +83,8 @@ void CWebGameWindowEx::OnApkFetchComplete(bool ok, net::FetchResultInfo* info,
         installer::FailedDownloadAction::kSkipPreloadPackage) {
       QIV_DLOG("apk%d not on the server (HTTP %lu): skipped", currentApk_,
                static_cast<unsigned long>(status));
-      g_file_loop->PostTask(
-          fastdelegate::Bind(&CWebGameWindowEx::DeleteApkFile,
-                             currentApkPath_));
+      g_file_loop->PostTask(fastdelegate::Bind(&CWebGameWindowEx::DeleteApkFile,
+                                               currentApkPath_));
       StartApkDownload(currentApk_ + 1);
       return;
     }

@@ -78,8 +78,8 @@ void CWebGameWindowEx::OnRcPackFetchComplete(
   if (closing_) return;
   if (!ok) {
     const DWORD status = fetch->fetcher ? fetch->fetcher->http_status() : 0;
-    if (installer::DecideFailedDownload(installer::SingleDownload::kResourcePack,
-                                        status) ==
+    if (installer::DecideFailedDownload(
+            installer::SingleDownload::kResourcePack, status) ==
         installer::FailedDownloadAction::kLeaveOutRcPack) {
       QIV_DLOG("rc pack not on the server (HTTP %lu): installing without it",
                static_cast<unsigned long>(status));
@@ -126,12 +126,17 @@ void CWebGameWindowEx::WaitForResourcePack() {
     case installer::ResourcePackWait::kWaitAgain:
       if (!downloadingApkShown_) {
         downloadingApkShown_ = true;
+        // The download line takes the installing line's place again, so
+        // that the wait is seen.
+        ShowControl(L"id_static_installing", false);
+        ShowControl(L"id_static_downing", true);
         SetControlTitle(L"id_static_downing",
                         Message(installer::MsgDownloadingApk));
         SetControlTitle(L"id_static_tryshutdown",
                         Message(installer::MsgDownloadingApk));
         RepaintControl(L"id_static_downing");
         RepaintControl(L"id_static_tryshutdown");
+        Invalidate(true);
       }
       QIV_DLOG("wait for download RC file");
       g_ui_loop->PostDelayedTask(
@@ -169,8 +174,8 @@ void CWebGameWindowEx::ApplyResourcePack() {
                settings.apk_from_path.c_str(), settings.shortcut_name.c_str());
     }
   }
-  const installer::ResourcePackPlan plan = installer::PlanResourcePack(
-      state, settings, installDir_, launchParams_);
+  const installer::ResourcePackPlan plan =
+      installer::PlanResourcePack(state, settings, installDir_, launchParams_);
   const std::wstring apk_folder = WithoutTrailingSlash(apkFolder_);
   if (plan.applied) {
     QIV_DLOG("preload folder:%s", Ansi(plan.preload_folder).c_str());

@@ -28,6 +28,10 @@ clicks Start):
                  pack's launch target
   rc_pack_multi  the same with "needmulti" "true": the manager's desktop
                  shortcut as well
+  rc_pack_late   the resource pack is held back until the installation
+                 waits for it: "Downloading apk file... Please wait" in
+                 place of the installing line meanwhile; no preloads (their
+                 list came too late), the pack applied all the same
 
 Window cases:
   agreement      unticking the agreement disables Install and the custom
@@ -70,6 +74,9 @@ INSTALL_CASES = {
                     no_ranges=False, game=None, rc=resource_pack.SETTINGS),
     "rc_pack_multi": dict(exe_name="QivInstaller.exe", custom=False,
                           no_ranges=False, game=None, rc=RC_MULTI_SETTINGS),
+    "rc_pack_late": dict(exe_name="QivInstaller.exe", custom=False,
+                         no_ranges=False, game=None, rc=resource_pack.SETTINGS,
+                         rc_late=True),
 }
 WINDOW_CASES = ("agreement", "agreement_link", "window")
 
@@ -83,7 +90,7 @@ class Run:
     """One case's prefix, product server and installer."""
 
     def __init__(self, args, case, exe_name="QivInstaller.exe",
-                 no_ranges=False, rc=None):
+                 no_ranges=False, rc=None, rc_late=False):
         self.build = os.path.abspath(args.build)
         self.skin = os.path.join(self.build, "resources", "skin")
         self.work = os.path.join(self.build, "testing", "e2e", case)
@@ -110,8 +117,11 @@ class Run:
                                os.path.join(self.work, "requests.jsonl"),
                                ignore_ranges=no_ranges,
                                rc_pack=self.rc["name"] if self.rc else None,
-                               hold_install_pack="by-hand" if self.rc
-                               else False)
+                               hold_install_pack="by-hand" if self.rc and
+                               not rc_late else False)
+        if rc_late:
+            # The pack comes only when the installation waits for it.
+            self.server.server.rc_pack_release.clear()
         self.installer = None
         self.exe_name = exe_name
         self.wow64 = h.runs_under_wow64(os.path.join(self.build, "app",
@@ -380,13 +390,26 @@ def check_preloads(run, unix_dir):
           "preload answers %r" % preloads)
 
 
-def rc_extra_files(run):
-    """What the resource pack adds to the installed tree."""
+def rc_extra_files(run, late):
+    """What the resource pack adds to the installed tree (no preloads when
+    it came late)."""
     settings = dict(run.rc_settings)
     extra = ["bin/conf.ini", "bin/" + settings["iconame"],
              "bin/" + settings["rccpathname"]]
-    extra += ["bin/preload/" + p["name"] for p in run.rc["preloads"]]
+    if not late:
+        extra += ["bin/preload/" + p["name"] for p in run.rc["preloads"]]
     return extra
+
+
+def waiting_for_rc(image):
+    """The download page's text line shows the download text where the
+    installing text was: nothing white left of the download line's start
+    (the installing line starts 60 pixels further left), text right of
+    it."""
+    x, y = h.PANEL[0], h.PANEL[1] + 28
+    installing_only = image.bright_pixels((x + 90, y, 55, 29), 230)
+    downloading = image.bright_pixels((x + 150, y, 280, 29), 230)
+    return installing_only == 0 and downloading >= 40
 
 
 def launch_params(game, rc=False):
@@ -486,8 +509,9 @@ def toggle(inst, control, wanted):
         control, "ticked" if wanted else "unticked"))
 
 
-def run_install(args, name, exe_name, custom, no_ranges, game, rc):
-    run = Run(args, name, exe_name, no_ranges, rc)
+def run_install(args, name, exe_name, custom, no_ranges, game, rc,
+                rc_late=False):
+    run = Run(args, name, exe_name, no_ranges, rc, rc_late)
     run.rc_settings = rc
     failed = True
     try:
@@ -509,7 +533,7 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc):
         inst.hover_away()
         inst.wait_shot("page_download", lambda im: not h.button_is(
             im, "id_install", h.INSTALL_NORMAL), 30, "the download page")
-        if rc:
+        if rc and not rc_late:
             inst.wait_log("get apk download info success", 180)
             run.server.server.install_hold.release()
         # The hypervisor stand-in runs for 3 s; the bar moves on from 0.93
@@ -527,6 +551,16 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc):
             return len(past) >= 2 and past[-1] > past[0]
         inst.wait(bar_moved, 30, "the bar moving on from 0.93 (fills %r)"
                      % fills, interval=0.3)
+        if rc_late:
+            inst.wait_log("wait for download RC file", 120)
+            inst.hover_away()
+            inst.wait_shot("page_waiting_rc", waiting_for_rc, 30,
+                           "the download text while waiting for the "
+                           "resource pack")
+            check(not any(h.request_name(r) == "rcpack"
+                          for r in run.server.requests),
+                  "the resource pack was served before the wait")
+            run.server.server.rc_pack_release.set()
         inst.wait(lambda: "installed" in request_names(
             run.server.requests), 120, "the installed report")
         inst.hover_away()
@@ -534,7 +568,8 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc):
 
         # What the install left.
         problems = h.compare_tree(run.tree, unix_dir,
-                                  rc_extra_files(run) if rc else ())
+                                  rc_extra_files(run, rc_late) if rc
+                                  else ())
         check(not problems, "installed tree: %s" % "; ".join(problems[:10]))
         pack_size = os.path.getsize(run.pack)
         check_registry(run.prefix, install_dir, pack_size, run.wow64)
@@ -550,7 +585,11 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc):
         if rc:
             check_rc_links(run.prefix, install_dir,
                            multi=dict(rc).get("needmulti") == "true")
-            check_preloads(run, unix_dir)
+            if rc_late:
+                check("preload" not in request_names(run.server.requests),
+                      "preloads fetched after a late resource pack")
+            else:
+                check_preloads(run, unix_dir)
         else:
             check_links(run.prefix, install_dir, desktop=not custom)
         registered = os.path.join(unix_dir, "bin", "sound_tap_registered.txt")

@@ -317,6 +317,10 @@ class _ProductHandler(http_test_server._Handler):
         install_pack, rc_pack = owner.pack_names()
         owner.install_hold.before_pack(url.path, self.headers.get("Range"),
                                        install_pack)
+        if rc_pack and url.path == "/files/" + rc_pack:
+            while not owner.rc_pack_release.wait(0.1):
+                if owner.stopping.is_set():
+                    break
         self._sent_to = None
         http_test_server._Handler._serve(self, send_body)
         owner.install_hold.after_pack(url.path, self._sent_to, rc_pack,
@@ -355,6 +359,11 @@ class ProductServer(http_test_server.HttpTestServer):
         if resource_pack:
             self.resource_pack = make_resource_pack(packs)
             self.rc_pack = self.resource_pack["name"]
+        # Set: the resource pack is served at once. A test that wants it
+        # later than the install clears it and sets it again when the
+        # installer waits for the pack.
+        self.rc_pack_release = threading.Event()
+        self.rc_pack_release.set()
         self.install_hold = InstallPackHold(
             bool(hold_install_pack), self.stopping,
             by_hand=hold_install_pack == "by-hand")
