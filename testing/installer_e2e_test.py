@@ -262,7 +262,9 @@ def check_server(requests, before_click, pack_size, single_stream, game):
     after_names = names[before_click:]
     check(after_names.count("loadstart") == 1, "loadstart: %r" % after_names)
     check("diagnose" not in names, "a diagnose report: %r" % names)
-    check(after_names[-2:] == ["loaded", "installed"],
+    # A resource pack later than the install comes between the two.
+    check([n for n in after_names if n != "rcpack"][-2:] ==
+          ["loaded", "installed"],
           "the last requests: %r, expected loaded, installed" % after_names)
     packs = [r for r in after if h.request_name(r) == "pack"]
     last_pack = max(i for i, r in enumerate(after)
