@@ -28,6 +28,9 @@ clicks Start):
                  pack's launch target
   rc_pack_multi  the same with "needmulti" "true": the manager's desktop
                  shortcut as well
+  rc_pack_missing the pack lists a third preload package the server does
+                 not have (404): asked for once, left out, the other two
+                 and the game shortcut as with rc_pack
   rc_pack_late   the resource pack is held back until the installation
                  waits for it: "Downloading apk file... Please wait" in
                  place of the installing line meanwhile; no preloads (their
@@ -45,6 +48,7 @@ Screenshots of each page go to BUILD_DIR/testing/e2e/<case>/ (with the
 installer's output); --keep keeps the case's wine prefix.
 """
 import argparse
+import hashlib
 import os
 import re
 import shutil
@@ -56,6 +60,8 @@ import installer_harness as h  # noqa: E402
 import resource_pack  # noqa: E402
 from installer_harness import Failure, check, log  # noqa: E402
 
+# A preload package the resource pack lists but the server does not have.
+MISSING_PRELOAD = (("preload/star_missing.apk", "star_missing.apk", 5000),)
 RC_MULTI_SETTINGS = resource_pack.SETTINGS + (("needmulti", "true"),)
 
 INSTALL_CASES = {
@@ -74,6 +80,9 @@ INSTALL_CASES = {
                     no_ranges=False, game=None, rc=resource_pack.SETTINGS),
     "rc_pack_multi": dict(exe_name="QivInstaller.exe", custom=False,
                           no_ranges=False, game=None, rc=RC_MULTI_SETTINGS),
+    "rc_pack_missing": dict(exe_name="QivInstaller.exe", custom=False,
+                            no_ranges=False, game=None,
+                            rc=resource_pack.SETTINGS, rc_missing=True),
     "rc_pack_late": dict(exe_name="QivInstaller.exe", custom=False,
                          no_ranges=False, game=None, rc=resource_pack.SETTINGS,
                          rc_late=True),
@@ -90,7 +99,7 @@ class Run:
     """One case's prefix, product server and installer."""
 
     def __init__(self, args, case, exe_name="QivInstaller.exe",
-                 no_ranges=False, rc=None, rc_late=False):
+                 no_ranges=False, rc=None, rc_late=False, rc_missing=False):
         self.build = os.path.abspath(args.build)
         self.skin = os.path.join(self.build, "resources", "skin")
         self.work = os.path.join(self.build, "testing", "e2e", case)
@@ -110,7 +119,20 @@ class Run:
                 os.link(self.pack, os.path.join(packs, "QivPack.7z"))
             except OSError:
                 shutil.copyfile(self.pack, os.path.join(packs, "QivPack.7z"))
-            self.rc = resource_pack.make_resource_pack(packs, settings=rc)
+            preloads = resource_pack.PRELOADS + (
+                MISSING_PRELOAD if rc_missing else ())
+            rc = tuple((k, str(len(preloads)) if k == "apkcount" else v)
+                       for k, v in rc)
+            self.rc = resource_pack.make_resource_pack(packs, settings=rc,
+                                                       preloads=preloads)
+            # The server does not have what the case lists as missing.
+            for url, _, _ in (MISSING_PRELOAD if rc_missing else ()):
+                os.remove(os.path.join(packs, *url.split("/")))
+            self.rc_missing = ["/files/" + url for url, _, _ in
+                               (MISSING_PRELOAD if rc_missing else ())]
+            self.rc["preloads"] = [p for p in self.rc["preloads"]
+                                   if "/files/" + p["url"] not in
+                                   self.rc_missing]
         # With a resource pack the install pack's parts past byte 0 wait
         # until the installer logged its preload list (released by hand).
         self.server = h.Server(packs,
@@ -365,7 +387,6 @@ def check_rc_links(prefix, install_dir, multi):
 def check_preloads(run, unix_dir):
     """Both preload packages, whole, in bin\\preload; apkpack gone; the
     server saw them after the four parts and before "loaded"."""
-    import hashlib
     for package in run.rc["preloads"]:
         path = os.path.join(unix_dir, "bin", "preload", package["name"])
         check(os.path.isfile(path), "preload %s missing" % package["name"])
@@ -383,13 +404,21 @@ def check_preloads(run, unix_dir):
     preloads = [(i, r["target"].split("?")[0], r["status"])
                 for i, r in enumerate(requests) if names[i] == "preload"]
     wanted = {"/files/" + p["url"] for p in run.rc["preloads"]}
+    wanted |= set(run.rc_missing)
     check({t for _, t, _ in preloads} == wanted, "preload requests %r, "
           "expected %r" % (preloads, sorted(wanted)))
     check(all(last_pack < i < loaded for i, _, _ in preloads),
           "preload requests %r not between the last part (%d) and "
           "loaded (%d): %r" % (preloads, last_pack, loaded, names))
-    check(all(s in (200, 206) for _, _, s in preloads),
-          "preload answers %r" % preloads)
+    check(all(s in (200, 206) for _, t, s in preloads
+              if t not in run.rc_missing), "preload answers %r" % preloads)
+    # A package the server does not have is asked for once, not retried.
+    for missing in run.rc_missing:
+        asked = [s for _, t, s in preloads if t == missing]
+        check(asked == [404], "%s asked for %r" % (missing, asked))
+        check(not os.path.exists(os.path.join(
+            run.prefix.unix(run.install_dir), "bin", "preload",
+            missing.rsplit("/", 1)[1])), "%s installed" % missing)
 
 
 def rc_extra_files(run, late):
@@ -512,8 +541,8 @@ def toggle(inst, control, wanted):
 
 
 def run_install(args, name, exe_name, custom, no_ranges, game, rc,
-                rc_late=False):
-    run = Run(args, name, exe_name, no_ranges, rc, rc_late)
+                rc_late=False, rc_missing=False):
+    run = Run(args, name, exe_name, no_ranges, rc, rc_late, rc_missing)
     run.rc_settings = rc
     failed = True
     try:
@@ -529,6 +558,7 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
         else:
             root = run.prefix.windows(run.prefix.roaming)
         install_dir = root + "\\" + DIR_NAME
+        run.install_dir = install_dir
         before_click = len(run.server.requests)
         inst.click("id_btn_installnow" if custom else "id_install")
         inst.wait_size(h.WINDOW_SIZE)
