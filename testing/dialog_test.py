@@ -421,16 +421,20 @@ def case_agreement(args, env, lang):
               "want about 0.7 s" % moved)
         check(up <= 3, "the first look after a tick found the text %d pixels higher" % up)
         screenshot(w, os.path.join(args.out, name))
-        # It rises to the limit (240 pixels in 24 s) and then stays.
+        # It rises to the limit (240 pixels in 24 s) and then stays: a tick
+        # moves it every 0.1 s, so it has stopped once it has not moved for
+        # several seconds (a busy machine can hold the ticks back for a
+        # while; two equal looks half a second apart do not show the end).
         deadline = time.time() + 60
         last = now
-        while True:
-            time.sleep(0.5)
+        still_since = time.time()
+        while time.time() - still_since < 5:
+            time.sleep(0.2)
             now = grab.rows(box)
-            if now == last:
-                break
+            if now != last:
+                still_since = time.time()
+                last = now
             check(time.time() < deadline, "the text still moves after 60 s")
-            last = now
         # From offset 0 to the limit of 240. A first look that came after
         # the first tick (0.7 s; a busy machine) may have missed the pixels
         # risen by then: one per 0.1 s.
