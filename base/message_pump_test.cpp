@@ -146,6 +146,39 @@ TEST(MessagePumpForUITest,
   EXPECT_GE(probe.elapsed_ms, 9.0);  // Not at 3 ms: the timer's 10 ms minimum.
 }
 
+// The pump's idle wait beside mouse input of another thread's window comes
+// right after a PeekMessage filtered to mouse messages. That peek makes a
+// waiting wake-up message "old": the wait must still return for it, or the
+// posted task waits for the next unrelated message (a fetch's completion
+// stayed undelivered that way).
+TEST(MessagePumpForUITest, IdleWaitBesideForeignMouseInputSeesAWakeUp) {
+  base::MessageLoop loop(base::MessageLoop::TYPE_UI);
+  HWND pump_hwnd = loop.ui_pump()->message_hwnd();
+  ASSERT_NE(pump_hwnd, nullptr);
+  struct Case {
+    const char* name;
+    bool post;
+    bool expect_input;
+  } const cases[] = {
+      {"wake-up waiting", true, true},
+      {"nothing waiting", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    if (c.post) {
+      ASSERT_TRUE(PostMessageW(pump_hwnd, WM_USER + 7, 0, 0));
+    }
+    EXPECT_FALSE(
+        PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+    // A generous bound: returning for the message takes no time at all.
+    EXPECT_EQ(base::MessagePumpForUI::SleepUntilNewInput(c.post ? 20000 : 50),
+              c.expect_input);
+  }
+}
+
 void PostQuitCode(int code) { PostQuitMessage(code); }
 
 TEST(MessagePumpForUITest,

@@ -193,14 +193,23 @@ void MessagePumpForUI::WaitForWork(int64_t next_run_time) {
   // Mouse input is reported for the thread although it may belong to another
   // thread's window (capture, child windows of other threads); then no
   // message can be taken here and MsgWait would return at once forever.
-  // Sleep until new input arrives instead.
+  // Sleep until new input arrives (or the next delayed task is due) instead.
   const DWORD status = GetQueueStatus(QS_MOUSE);
   if ((HIWORD(status) & (QS_MOUSEMOVE | QS_MOUSEBUTTON)) == 0) return;
   MSG msg;
   if (!PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, kLastMouseMessage,
                     PM_NOREMOVE)) {
-    WaitMessage();
+    SleepUntilNewInput(timeout);
   }
+}
+
+bool MessagePumpForUI::SleepUntilNewInput(DWORD timeout_ms) {
+  // Input other than mouse input that is already queued ends the wait at
+  // once. Asking also makes that kind "old", so whatever arrives after this
+  // call is new and ends the wait below: no post can fall in between.
+  if (HIWORD(GetQueueStatus(QS_ALLINPUT & ~QS_MOUSE)) != 0) return true;
+  return MsgWaitForMultipleObjectsEx(0, nullptr, timeout_ms, QS_ALLINPUT, 0) ==
+         WAIT_OBJECT_0;
 }
 
 }  // namespace base

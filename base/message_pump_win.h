@@ -76,6 +76,15 @@ class MessagePumpForUI : public MessagePumpWin {
   // Timer period for a delay in milliseconds (-1 = infinite): at least 10 ms.
   static UINT TimerPeriodMs(int delay_ms);
 
+  // The idle wait when the only input the thread is told of is mouse input
+  // it cannot take (another thread's window): sleeps until new input arrives
+  // or `timeout_ms` (INFINITE allowed) passes, but returns at once while
+  // other input is waiting, even input that a filtered PeekMessage has
+  // already looked at (such input no longer counts as new, so a plain wait
+  // for new input would sleep with a wake-up message in the queue). Returns
+  // whether it returned for input. Calling thread's queue.
+  static bool SleepUntilNewInput(DWORD timeout_ms);
+
  private:
   static LRESULT CALLBACK WndProcThunk(HWND hwnd, UINT message, WPARAM wparam,
                                        LPARAM lparam);

@@ -144,6 +144,11 @@ TEST_F(MultiPartDownloadTest,
     if (download.part(k)->failure_count == 1) broken = k;
   ASSERT_NE(broken, -1);
   const URLFetcher* failed_fetcher = download.part(broken)->fetcher.get();
+  // The broken part can fail before the other three requests have reached
+  // the server (their workers wait for a pool thread on a busy machine):
+  // the count below is of requests sent before the cancel.
+  ASSERT_TRUE(loops_.RunUntil(
+      [&] { return server_.CountRequests("tag=cancel") == kPartCount; }));
 
   download.Cancel();
   // Runs the loop past the latest moment the retry could be due.

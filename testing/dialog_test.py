@@ -385,6 +385,18 @@ def wait_change(grab, box, before, what, timeout=10):
         time.sleep(0.02)
 
 
+def wait_shift(grab, box, before, what, timeout=10):
+    """The rows once they show `before` shifted: a look that catches the
+    text window's repaint half done (a busy machine) is looked at again."""
+    deadline = time.time() + timeout
+    while True:
+        now = grab.rows(box)
+        if now != before and shift_between(before, now) is not None:
+            return now
+        check(time.time() < deadline, "%s within %d s" % (what, timeout))
+        time.sleep(0.02)
+
+
 def case_agreement(args, env, lang):
     dialog = Dialog(args, "agreement", env)
     try:
@@ -421,16 +433,20 @@ def case_agreement(args, env, lang):
               "want about 0.7 s" % moved)
         check(up <= 3, "the first look after a tick found the text %d pixels higher" % up)
         screenshot(w, os.path.join(args.out, name))
-        # It rises to the limit (240 pixels in 24 s) and then stays.
+        # It rises to the limit (240 pixels in 24 s) and then stays: a tick
+        # moves it every 0.1 s, so it has stopped once it has not moved for
+        # several seconds (a busy machine can hold the ticks back for a
+        # while; two equal looks half a second apart do not show the end).
         deadline = time.time() + 60
         last = now
-        while True:
-            time.sleep(0.5)
+        still_since = time.time()
+        while time.time() - still_since < 5:
+            time.sleep(0.2)
             now = grab.rows(box)
-            if now == last:
-                break
+            if now != last:
+                still_since = time.time()
+                last = now
             check(time.time() < deadline, "the text still moves after 60 s")
-            last = now
         # From offset 0 to the limit of 240. A first look that came after
         # the first tick (0.7 s; a busy machine) may have missed the pixels
         # risen by then: one per 0.1 s.
@@ -444,11 +460,11 @@ def case_agreement(args, env, lang):
         # wheel reaches it wherever the pointer is over the dialog.
         subprocess.run(["xdotool", "mousemove", "--sync", str(c[0] + 300),
                         str(c[1] + 150), "click", "4"], check=True)
-        after_up = wait_change(grab, box, now, "wheel up moved the text")
+        after_up = wait_shift(grab, box, now, "wheel up moved the text")
         check(shift_between(now, after_up) == -7, "wheel up moved the text by %r, want 7 down"
               % shift_between(now, after_up))
         subprocess.run(["xdotool", "click", "5"], check=True)
-        after_down = wait_change(grab, box, after_up, "wheel down moved the text")
+        after_down = wait_shift(grab, box, after_up, "wheel down moved the text")
         check(shift_between(after_up, after_down) == 7,
               "wheel down moved the text by %r, want 7 up" % shift_between(after_up, after_down))
         if lang == "en":

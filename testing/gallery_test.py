@@ -37,7 +37,9 @@ class Gallery:
         self.args = args
         self.lines = queue.Queue()
         self.log = []
-        command = [args.wine_run, args.exe, winpath(description), "--seconds", "90"] + extra
+        # The gallery's own end comes well after the test's bounds: on a busy
+        # machine the steps below take far longer than usual.
+        command = [args.wine_run, args.exe, winpath(description), "--seconds", "200"] + extra
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT, env=env)
         threading.Thread(target=self._reader, daemon=True).start()
@@ -114,6 +116,23 @@ def check_text(shot):
     check(cyan >= 10, "link: only %d cyan pixels" % cyan)
 
 
+def wait_shot(window, path, checks, timeout=30):
+    """Screenshots of `window` until `checks(shot)` passes (raises Failure
+    otherwise): the X server can show a layered window's new picture some
+    time after the program reported it on a busy machine. Returns the shot
+    that passed; the last failure is raised after `timeout` seconds."""
+    deadline = time.time() + timeout
+    while True:
+        shot = screenshot(window, path)
+        try:
+            checks(shot)
+            return shot
+        except Failure:
+            if time.time() > deadline:
+                raise
+            time.sleep(0.2)
+
+
 def run_case(args):
     env = dict(os.environ)
     env["DISPLAY"] = display_of(args.wine_run)
@@ -136,9 +155,10 @@ def run_case(args):
         window = tuple(int(v) for v in gallery.expect("window").split()[1:])
         check(window[2] - window[0] == 492 and window[3] - window[1] == 402,
               "window rectangle %r" % (window,))
-        shot = screenshot(window, os.path.join(args.out, shot_name))
-        check_skin(shot, args.skin, checked=False)
-        check_text(shot)
+        def unchecked_page(shot):
+            check_skin(shot, args.skin, checked=False)
+            check_text(shot)
+        wait_shot(window, os.path.join(args.out, shot_name), unchecked_page)
         if args.case == "shot_zh":
             return
         click(window, INSTALL[0] + INSTALL[2] // 2, INSTALL[1] + INSTALL[3] // 2)
@@ -151,16 +171,8 @@ def run_case(args):
         # Away from the controls, then let the repaint land before looking.
         subprocess.run(["xdotool", "mousemove", str(window[0] + 240), str(window[1] + 120)],
                        check=True)
-        deadline = time.time() + 10
-        while True:
-            shot = screenshot(window, os.path.join(args.out, "checked_" + shot_name))
-            try:
-                check_skin(shot, args.skin, checked=True)
-                break
-            except Failure:
-                if time.time() > deadline:
-                    raise
-                time.sleep(0.2)
+        wait_shot(window, os.path.join(args.out, "checked_" + shot_name),
+                  lambda shot: check_skin(shot, args.skin, checked=True))
         # Alt+F4 reaches the default handling through WM_SYSKEYDOWN and
         # closes the window; the program then ends on its own.
         subprocess.run(["xdotool", "key", "alt+F4"], check=True)
