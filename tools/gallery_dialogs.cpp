@@ -13,6 +13,7 @@
 #include "base/bind.h"
 #include "base/exit_callbacks.h"
 #include "base/message_loop.h"
+#include "installer/util/string_conv.h"
 #include "settings/default_folders.h"
 #include "settings/global.h"
 #include "settings/startup.h"
@@ -28,17 +29,6 @@ namespace {
 void Print(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
   std::fflush(stdout);
-}
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(),
-                                       static_cast<int>(text.size()), nullptr,
-                                       0, nullptr, nullptr);
-  std::string out(size, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                      &out[0], size, nullptr, nullptr);
-  return out;
 }
 
 // "\uXXXX" (four hex digits) becomes that character; everything else is
@@ -74,7 +64,7 @@ void PrintVisible(uikit::ControlList* list) {
   for (size_t i = 0; i < list->size(); ++i) {
     uikit::CBaseElementCtl* control = list->at(i);
     if (!control->IsVisible()) continue;
-    PrintRect(("visible " + Utf8(control->GetId())).c_str(),
+    PrintRect(("visible " + util::WideToUtf8(control->GetId())).c_str(),
               control->GetRect());
     if (uikit::ControlList* children = control->Children())
       PrintVisible(children);
@@ -141,7 +131,7 @@ ui::DialogMode ModeOf(const std::wstring& kind) {
 // inside it, as it does in the installer.
 void OpenDialog(DialogRun* run) {
   int result = 0;
-  Print("opening " + Utf8(run->kind));
+  Print("opening " + util::WideToUtf8(run->kind));
   if (run->kind == L"agreement") {
     Reporting<ui::CUIAgreement> agreement;
     if (!agreement.Create(nullptr)) {

@@ -44,6 +44,7 @@
 #include <string>
 
 #include "base/message_loop.h"
+#include "installer/util/string_conv.h"
 #include "tools/gallery_dialogs.h"
 #include "tools/uikit_gallery_controls.h"
 #include "uikit/destroy_later.h"
@@ -65,17 +66,6 @@ void PrintLine(const std::string& line) {
   std::fflush(stdout);
 }
 
-std::string Narrow(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(),
-                                       static_cast<int>(text.size()), nullptr,
-                                       0, nullptr, nullptr);
-  std::string out(size, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                      &out[0], size, nullptr, nullptr);
-  return out;
-}
-
 // --- edits -----------------------------------------------------------------
 
 // The layered edit of `list` (panels searched) whose `checkpath` is `value`.
@@ -94,8 +84,9 @@ uikit::CLayeredEditCtl* FindCheckPathEdit(uikit::ControlList* list, int value) {
 void ReportCheckPath(uikit::ControlList* list, WPARAM value) {
   uikit::CLayeredEditCtl* edit =
       FindCheckPathEdit(list, static_cast<int>(value));
-  PrintLine("checkpath " + std::to_string(value) + " " +
-            (edit != nullptr ? Narrow(edit->GetTitle()) : std::string()));
+  PrintLine(
+      "checkpath " + std::to_string(value) + " " +
+      (edit != nullptr ? util::WideToUtf8(edit->GetTitle()) : std::string()));
 }
 
 // "edit <id> <text>" for every layered edit of `list` (panels searched).
@@ -103,8 +94,8 @@ void ReportLayeredEdits(uikit::ControlList* list) {
   for (size_t i = 0; i < list->size(); ++i) {
     uikit::CBaseElementCtl* control = list->at(i);
     if (dynamic_cast<uikit::CLayeredEditCtl*>(control) != nullptr)
-      PrintLine("edit " + Narrow(control->GetId()) + " " +
-                Narrow(control->GetTitle()));
+      PrintLine("edit " + util::WideToUtf8(control->GetId()) + " " +
+                util::WideToUtf8(control->GetTitle()));
     if (uikit::ControlList* children = control->Children())
       ReportLayeredEdits(children);
   }
@@ -236,7 +227,7 @@ class GalleryWindow : public uikit::CTransWindowEx {
               const std::string& extra = std::string()) {
     auto* control = reinterpret_cast<uikit::CBaseElementCtl*>(wparam);
     if (!OwnsControl(control)) return;
-    PrintLine(std::string(what) + " " + Narrow(control->GetId()) +
+    PrintLine(std::string(what) + " " + util::WideToUtf8(control->GetId()) +
               (extra.empty() ? std::string() : " " + extra));
   }
 

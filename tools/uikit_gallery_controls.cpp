@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/message_loop.h"
+#include "installer/util/string_conv.h"
 #include "uikit/control_list.h"
 #include "uikit/display_depth.h"
 #include "uikit/go_round_ctl.h"
@@ -45,17 +46,6 @@ void FillDemoTree(uikit::CTreeCtl* tree) {
 }
 
 }  // namespace
-
-std::string Narrow(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(),
-                                       static_cast<int>(text.size()), nullptr,
-                                       0, nullptr, nullptr);
-  std::string out(size, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                      &out[0], size, nullptr, nullptr);
-  return out;
-}
 
 void GalleryControls::Attach(ControlList* controls) {
   controls_ = controls;
@@ -111,7 +101,8 @@ void GalleryControls::AfterMessage(UINT message, WPARAM wparam) {
     for (CBaseElementCtl* known : all) {
       if (known != control) continue;
       if (auto* edit = dynamic_cast<uikit::CRichEditCtl*>(known)) {
-        print_("text " + Narrow(edit->GetId()) + " " + Narrow(edit->GetText()));
+        print_("text " + util::WideToUtf8(edit->GetId()) + " " +
+               util::WideToUtf8(edit->GetText()));
       }
     }
   }
@@ -137,13 +128,13 @@ void GalleryControls::ReportChanges() {
       auto last = hovered_.emplace(control, L"\x01").first;
       if (last->second != hovered) {
         last->second = hovered;
-        if (!hovered.empty()) print_("hover " + Narrow(hovered));
+        if (!hovered.empty()) print_("hover " + util::WideToUtf8(hovered));
       }
     } else if (auto* round = dynamic_cast<uikit::CDUIGoRound*>(control)) {
       auto last = frames_.emplace(control, 0).first;
       if (last->second != round->frame()) {
         last->second = round->frame();
-        print_("frame " + Narrow(round->GetId()) + " " +
+        print_("frame " + util::WideToUtf8(round->GetId()) + " " +
                std::to_string(round->frame()));
       }
     }
@@ -151,7 +142,7 @@ void GalleryControls::ReportChanges() {
     auto last = selected_.emplace(control, L"").first;
     if (last->second != selected) {
       last->second = selected;
-      if (!selected.empty()) print_("selected " + Narrow(selected));
+      if (!selected.empty()) print_("selected " + util::WideToUtf8(selected));
     }
   }
 }
@@ -180,7 +171,8 @@ class GalleryDialog : public uikit::CTransWindow {
         break;
       case uikit::WM_UI_CLICKED: {
         auto* control = reinterpret_cast<uikit::CBaseElementCtl*>(wparam);
-        if (OwnsControl(control)) print_("clicked " + Narrow(control->GetId()));
+        if (OwnsControl(control))
+          print_("clicked " + util::WideToUtf8(control->GetId()));
         break;
       }
       case WM_CLOSE:
