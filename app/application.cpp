@@ -39,6 +39,12 @@ int Run(HINSTANCE instance, MainWindowFactory factory) {
     if (utility.Create(instance)) {
       ui_loop->Run();
       utility.Destroy();
+    } else {
+      // The start-up lines and the reason (logged by the utility window)
+      // still reach the log: the loop runs the tasks queued so far, the
+      // log's initialisation first, then ends.
+      ui_loop->PostTask(ui_loop->QuitTask());
+      ui_loop->Run();
     }
   }
 

@@ -158,6 +158,8 @@ class TestMainWindow : public app::MainWindow {
 
 app::MainWindow* NoMainWindow() {
   Record("factory asked");
+  // Queued UI work (the log's first lines) still runs before the end.
+  g_ui_loop->PostTask(fastdelegate::Bind(&Record, std::string("ui task ran")));
   // Leave an exit task on "file_thread": it runs only if the thread is
   // joined during shutdown.
   g_file_loop->PostTask(fastdelegate::Bind(
@@ -216,12 +218,19 @@ TEST(SpineTest, RunsLoopsAndShutsDownInOrder) {
       << CGlobal::server_urls().query_url;
 }
 
-// Without a main window the UI loop never runs, yet the process shuts down
-// the ordinary way: workers joined, result 1.
+// Without a main window the UI loop only runs what is queued (the log's
+// initialisation and the reason), and the process shuts down the ordinary
+// way: workers joined, result 1.
 TEST(SpineTest, NoMainWindowEndsNormally) {
   g_events.clear();
+  // A loop that ends leaves its quit message for an enclosing loop on the
+  // thread; the previous test's would end this run's loop at once.
+  MSG left;
+  while (PeekMessageW(&left, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
   EXPECT_EQ(app::RunApplication(GetModuleHandleW(nullptr), &NoMainWindow), 1);
-  EXPECT_EQ(Events(), (std::vector<std::string>{"factory asked", "file exit"}));
+  EXPECT_EQ(Events(), (std::vector<std::string>{"factory asked", "ui task ran",
+                                                "file exit"}));
   EXPECT_EQ(app::CUtilityWindow::ProcessWindow(), nullptr);
   EXPECT_EQ(uikit::DestroyLaterWindow(), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "app/single_instance.h"
 #include "settings/global.h"
+#include "simlog/log.h"
 #include "uikit/destroy_later.h"
 
 namespace app {
@@ -49,12 +50,15 @@ bool CUtilityWindow::Create(HINSTANCE instance) {
   existing.cbSize = sizeof(existing);
   if (!GetClassInfoExW(instance, kUtilityWindowClass, &existing) &&
       !RegisterUtilityClass(instance, &CUtilityWindow::WindowProc)) {
+    QIV_LOG(true, "utility window class not registered: error %lu",
+            GetLastError());
     return false;
   }
   HWND hwnd =
       CreateWindowExW(0, kUtilityWindowClass, kUtilityWindowTitle, WS_POPUP, 0,
                       0, 1, 1, HWND_MESSAGE, nullptr, instance, this);
   if (!hwnd) {
+    QIV_LOG(true, "utility window not created: error %lu", GetLastError());
     ReleaseMainWindow();
     return false;
   }
@@ -122,13 +126,20 @@ LRESULT CUtilityWindow::OnCreate() {
   uikit::SetDestroyLaterWindow(hwnd_, kMsgDestroyWindowLater);
   CGlobal::SetQueryUrl(CGlobal::GetInforUrl());
   MainWindow* window = factory_ ? factory_() : nullptr;
-  if (!window) return -1;
+  if (!window) {
+    QIV_LOG(true, "main window not made");
+    return -1;
+  }
   window->AddRef();
   main_window_ = window;
-  if (!window->CreateFromDescription(description_)) return -1;
+  if (!window->CreateFromDescription(description_) || !window->hwnd()) {
+    QIV_LOG(true, "main window %ls not created: error %lu", description_,
+            GetLastError());
+    return -1;
+  }
   window->SetDisplayIs32Bit(DisplayIs32Bit());
   window->ShowAnimated();
-  return window->hwnd() ? 0 : -1;
+  return 0;
 }
 
 void CUtilityWindow::OnBringToFront() {

@@ -487,6 +487,9 @@ class Installer:
                         self.exe)
         env = dict(prefix.env)
         env["KalmorDebug1549"] = "1"
+        # Wine's own errors (a display it cannot open, a window it cannot
+        # make) go to installer.out beside the installer's output.
+        env.setdefault("WINEDEBUG", "err+all,fixme-all")
         self.output_path = os.path.join(work, "installer.out")
         self.output = open(self.output_path, "wb")
         self.process = subprocess.Popen(
@@ -502,8 +505,9 @@ class Installer:
         def found():
             if self.process.poll() is not None:
                 raise Failure("the installer ended with %d before its window "
-                              "showed (log: %s)" % (self.process.returncode,
-                                                    self.log_tail()))
+                              "showed (log: %s; output: %s)" % (
+                                  self.process.returncode, self.log_tail(),
+                                  self.output_tail()))
             for xid in find_windows(self.exe_name):
                 rect = window_rect(xid)
                 if rect and (rect[2] - rect[0], rect[3] - rect[1]) in (
@@ -608,6 +612,12 @@ class Installer:
 
     def log_tail(self, n=15):
         return " | ".join(self.log_lines()[-n:])
+
+    def output_tail(self, n=20):
+        """The last lines the installer (and wine, for it) printed."""
+        self.output.flush()
+        lines = read_text(self.output_path).splitlines()
+        return "\n".join(lines[-n:])
 
     def wait_exit(self, timeout=60):
         try:
