@@ -429,13 +429,15 @@ class Server:
     with the whole file, so the installer's range probe fails."""
 
     def __init__(self, packs_folder, record_path, ignore_ranges=False,
-                 scenario="good", rc_pack=None, hold_install_pack=False):
+                 scenario="good", rc_pack=None, hold_install_pack=False,
+                 pace_held_parts=False):
         if os.path.exists(record_path):
             os.remove(record_path)
         self.record_path = record_path
         self.server = product_server.ProductServer(
             packs_folder, record_path, scenario, "127.0.0.1", API_PORT,
-            WEB_PORT, rc_pack=rc_pack, hold_install_pack=hold_install_pack)
+            WEB_PORT, rc_pack=rc_pack, hold_install_pack=hold_install_pack,
+            pace_held_parts=pace_held_parts)
         self.server.ignore_ranges = ignore_ranges
         # The ports are fixed: wait (bounded) while another run holds them.
         deadline = time.time() + 300
@@ -731,10 +733,11 @@ def complete_page(image):
     return no_bar and image.count_close(caption, CYAN, 60) >= 15
 
 
-def banner_painted(image, skin):
-    """The banner image APP is on screen at (6, 6)."""
+def banner_painted(image, skin, tolerance=8):
+    """The banner image APP is on screen at (6, 6). A display at 16 bits
+    per pixel needs a tolerance of 12 (5 bits of red and blue)."""
     app = Image(os.path.join(skin, "APP.png"))
-    return all(close_to(image.pixel(6 + x, 6 + y), app.pixel(x, y), 8)
+    return all(close_to(image.pixel(6 + x, 6 + y), app.pixel(x, y), tolerance)
                for x, y in ((240, 120), (30, 200), (400, 60)))
 
 

@@ -57,6 +57,7 @@ import shutil
 import subprocess
 import sys
 import time
+from urllib.parse import unquote
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import installer_harness as h  # noqa: E402
@@ -105,7 +106,8 @@ class Case:
             self.server = h.Server(os.path.dirname(self.pack),
                                    os.path.join(self.work, "requests.jsonl"),
                                    ignore_ranges=no_ranges,
-                                   hold_install_pack="by-hand" if hold else False)
+                                   hold_install_pack="by-hand" if hold
+                                   else False, pace_held_parts=hold)
             self.installer = None
             self.install_dir = self.prefix.windows(self.prefix.roaming) + \
                 "\\" + DIR_NAME
@@ -143,7 +145,7 @@ class Case:
                   "the download-start report")
 
     def wait_parts_held(self):
-        """The four parts have started; three wait at the server."""
+        """The four parts are under way; three trickle at the server."""
         check(self.server.server.install_hold.wait_held(3, 120),
               "three parts of the pack held at the server")
 
@@ -486,13 +488,13 @@ def case_depth16(args):
         inst.find_window()
         inst.hover_away()
         inst.wait_shot("page_main", lambda im: h.banner_painted(
-            im, case.skin), 60, "the main window painted")
+            im, case.skin, 12), 60, "the main window painted")
         inst.click("id_install")
         image = notice_case_end(case, MSG_TRUE_COLOR, "notice_true_color")
         names = check_requests(case, (), ("diagnose",))
         check(names == ["diagnose"], "requests %r, expected the error report "
               "alone" % names)
-        report = case.server.requests[0]["target"]
+        report = unquote(case.server.requests[0]["target"])
         check(report.endswith("&failMsg=32True Color&version=3.5.1.0"),
               "the error report %r" % report)
         check(inst.pages() == [], "pages shown %r" % inst.pages())
@@ -515,8 +517,8 @@ def case_opengl_old(args):
         check(inst.log_has("OpenGL Version:1.5"), "the probe's version line "
               "is missing: %s" % inst.log_tail())
         names = check_requests(case, ("loadstart", "loaded"), ("diagnose",))
-        report = [r for r in case.server.requests
-                  if h.request_name(r) == "diagnose"][0]["target"]
+        report = unquote([r for r in case.server.requests
+                          if h.request_name(r) == "diagnose"][0]["target"])
         check(report.endswith("&failMsg=OpenGL Version&version=3.5.1.0"),
               "the error report %r" % report)
         packs = [r for r in case.server.requests
