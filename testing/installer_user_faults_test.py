@@ -82,8 +82,7 @@ DIR_NAME = "Qiv"  # the product server's "dirName"
 # The hypervisor stand-in's wait while the shake case closes (ms).
 LONG_VM_WAIT_MS = 15000
 # The file-size limit of the disk-full case: above every file the installer
-# writes before the download (logs, the OpenGL test library), below the
-# pack.
+# and wineserver write (logs, the registry files), below the pack.
 FILE_SIZE_LIMIT = 2 * 1024 * 1024
 
 
@@ -562,6 +561,24 @@ def case_no_room_parts(args):
         case.close(failed)
 
 
+def wineserver_of(prefix):
+    """Process id of the wineserver of `prefix`."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                command = f.read()
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                environ = f.read().split(b"\0")
+        except OSError:
+            continue
+        if b"wineserver" in command and \
+                ("WINEPREFIX=" + prefix.path).encode() in environ:
+            return int(entry)
+    raise Failure("no wineserver runs for %s" % prefix.path)
+
+
 def case_disk_full_stream(args):
     case = Case(args, "disk_full_stream", no_ranges=True)
     failed = True
@@ -575,8 +592,11 @@ def case_disk_full_stream(args):
             command = f.read().replace(b"\0", b" ").decode("utf-8", "replace")
         check("QivInstaller.exe" in command, "process %d is %r, not the "
               "installer" % (pid, command))
-        subprocess.run(["prlimit", "--pid", str(pid),
-                        "--fsize=%d" % FILE_SIZE_LIMIT], check=True)
+        # Wine sets a file's end in wineserver (the reservation) and writes
+        # in the program's process: both get the limit.
+        for limited in (pid, wineserver_of(case.prefix)):
+            subprocess.run(["prlimit", "--pid", str(limited),
+                            "--fsize=%d" % FILE_SIZE_LIMIT], check=True)
         inst.click("id_install")
         image = notice_case_end(case, MSG_DOWNLOAD_DISK_FULL,
                                 "notice_disk_full")

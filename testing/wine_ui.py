@@ -36,7 +36,10 @@ def wait_until(condition, timeout, what, interval=0.1):
 
 def read_ppm(png_path):
     """RGB pixels of an image as (width, height, bytes)."""
-    data = subprocess.run(["convert", png_path, "-alpha", "off", "ppm:-"],
+    # 8 bits a channel whatever the file holds (a screenshot of a 16-bit
+    # display is saved with 16 bits a channel).
+    data = subprocess.run(["convert", png_path, "-alpha", "off", "-depth", "8",
+                           "ppm:-"],
                           check=True, stdout=subprocess.PIPE).stdout
     # Header: "P6" width height maxval, each followed by one whitespace byte;
     # the pixels start right after the maxval's (they may look like spaces).
