@@ -324,10 +324,11 @@ def case_quit_download(args, name, how):
                 r"&infors=infors:DownloadTime:\d+@DownloadSize:\d+"
                 r"@TotalSize:%d&version=3\.5\.1\.0$" % case.pack_size, query),
                 "the cancel report %r" % cancel["target"])
+            check(names.index("loadstart") < names.index("loadcancel"),
+                  "reports %r" % names)
         else:
-            names = check_requests(case, ("loaded", "installed", "diagnose",
-                                          "loadcancel"))
-        check(names.index("loadstart") < len(names), "reports %r" % names)
+            check_requests(case, ("loaded", "installed", "diagnose",
+                                  "loadcancel"))
         failed = False
     finally:
         case.close(failed)
