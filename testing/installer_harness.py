@@ -8,7 +8,8 @@ scripts/demo use them together):
                            (fonts as scripts/wine-run makes them; the user's
                            shell folders are real folders inside the
                            prefix, not links to the Unix home)
-  Prefix                   a fresh copy of the template for one run: wine
+  Prefix                   a fresh copy of the template for one run, on an
+                           Xvfb screen of its own (PrivateDisplay): wine
                            commands in it, its user folders, registry reads
                            (wine64 reg query), shortcuts, shut-down
   ensure_pack(build)       the stand-in install pack of a build
@@ -220,18 +221,25 @@ def template_prefix(build):
 
 class Prefix:
     """A fresh copy of the template prefix at build/wine/e2e-<name>, on
-    the build's Xvfb display or on `display`."""
+    `display`, or without one on a screen of its own (PrivateDisplay, ended
+    by shutdown() and remove())."""
 
     def __init__(self, build, name, display=None):
         build = os.path.abspath(build)
         self.build = build
         template = template_prefix(build)
         self.path = os.path.join(build, "wine", "e2e-" + name)
-        self.display = display or _display(build)
+        self.own_display = None
+        # A wineserver left by an earlier run of the same name goes first.
+        self.env = _wine_env(self.path, display or "")
+        self.shutdown()
+        if display is None:
+            self.own_display = PrivateDisplay()
+            display = self.own_display.name
+        self.display = display
         # The X tools of this process act on the same display.
         os.environ["DISPLAY"] = self.display
         self.env = _wine_env(self.path, self.display)
-        self.shutdown()
         shutil.rmtree(self.path, ignore_errors=True)
         subprocess.run(["cp", "-a", "--reflink=auto", template, self.path],
                        check=True)
@@ -316,11 +324,14 @@ class Prefix:
                           % timeout)
 
     def shutdown(self):
-        """Ends the prefix's wineserver and whatever still runs in it."""
+        """Ends the prefix's wineserver and whatever still runs in it, then
+        the prefix's own screen, if it has one."""
         if os.path.isdir(self.path):
             subprocess.run([WINESERVER, "-k"], env=self.env, check=False,
                            stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
+        if self.own_display:
+            self.own_display.stop()
 
     def remove(self):
         self.shutdown()
