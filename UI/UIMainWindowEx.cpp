@@ -235,13 +235,30 @@ bool CWebGameWindowEx::OnClose() {
 
 void CWebGameWindowEx::OnShown() { OnWindowShown(); }
 
+// The red try-shutdown line sits where the download page shows its status
+// line (id_static_installing or id_static_downing), and the page paints
+// after it: the status line steps aside while the window shakes, or it
+// would cover the red line.
 void CWebGameWindowEx::OnBeforeShake() {
+  if (!shakeHidStatus_) {
+    for (int i = 0; i < 2; ++i) {
+      uikit::CBaseElementCtl* line = FindControl(kStatusLines[i]);
+      statusLineWasVisible_[i] = line != nullptr && line->IsVisible();
+      if (statusLineWasVisible_[i]) line->SetVisible(false);
+    }
+    shakeHidStatus_ = true;
+  }
   ShowControl(L"id_static_tryshutdown", true);
   Invalidate(true);
 }
 
 void CWebGameWindowEx::OnAfterShake() {
   ShowControl(L"id_static_tryshutdown", false);
+  if (shakeHidStatus_) {
+    for (int i = 0; i < 2; ++i)
+      if (statusLineWasVisible_[i]) ShowControl(kStatusLines[i], true);
+    shakeHidStatus_ = false;
+  }
   Invalidate(true);
 }
 

@@ -170,6 +170,9 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   // Every download is done: packDownloaded, and, with no modal dialog
   // open, the download-time report and the extraction.
   void FinishDownloads();
+  // The download-time report of a download that finished behind a dialog,
+  // once the user continued; nothing when none is owed.
+  void SendOwedDownloadTimeReport();
   void DownLoadingAUserQuit();
   void SendCancelReport();
 
@@ -242,6 +245,12 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   bool finishStarted_ = false;
   bool downloadingApkShown_ = false;
   bool fatalShown_ = false;
+  // The download page's status lines, hidden while the window shakes so
+  // that the red try-shutdown line in their place shows.
+  static constexpr const wchar_t* kStatusLines[2] = {L"id_static_installing",
+                                                     L"id_static_downing"};
+  bool shakeHidStatus_ = false;
+  bool statusLineWasVisible_[2] = {false, false};
   DWORD extractStartTime_ = 0;
   std::wstring errorMessage_;
   std::string errorKind_;
@@ -260,6 +269,11 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
 
   int downloadMode_ = installer::kDownloadModeUnknown;
   DWORD downloadStartTime_ = 0;
+  // The download finished while a dialog was open: its duration and bytes
+  // for the report that goes out when the installation continues.
+  bool downloadTimeOwed_ = false;
+  DWORD owedDownloadMs_ = 0;
+  DWORD owedDownloadBytes_ = 0;
   bool downloadsBegun_ = false;
 
   // Paths of the run.

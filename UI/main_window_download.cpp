@@ -210,13 +210,28 @@ void CWebGameWindowEx::OnPackDownloaded() {
 
 void CWebGameWindowEx::FinishDownloads() {
   packDownloaded_ = true;
-  if (!IsWindow() || !IsWindowEnabled(hwnd())) return;
   const DWORD parts = downloadMode_ == installer::kDownloadModeParts
                           ? multiPart_->total_size()
                           : 0;
+  if (!IsWindow() || !IsWindowEnabled(hwnd())) {
+    // A dialog is open: the download-time report waits with the
+    // extraction, measured up to now. Quitting drops it; continuing sends
+    // it (CheckDownloadsComplete).
+    downloadTimeOwed_ = true;
+    owedDownloadMs_ = timeGetTime() - downloadStartTime_;
+    owedDownloadBytes_ = parts + preloadBytes_;
+    return;
+  }
   reports_.SendDownloadTimeReport(&downloadStartTime_, parts + preloadBytes_);
   installStage_ = installer::StageInstalling;
   CheckDownloadsComplete();
+}
+
+void CWebGameWindowEx::SendOwedDownloadTimeReport() {
+  if (!downloadTimeOwed_) return;
+  downloadTimeOwed_ = false;
+  downloadStartTime_ = timeGetTime() - owedDownloadMs_;
+  reports_.SendDownloadTimeReport(&downloadStartTime_, owedDownloadBytes_);
 }
 
 // --- quitting

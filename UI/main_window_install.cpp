@@ -232,6 +232,7 @@ void CWebGameWindowEx::CheckDownloadsComplete() {
                                         extractionStarted_))
     return;
   extractionStarted_ = true;
+  SendOwedDownloadTimeReport();
   installStage_ = installer::StageInstalling;
   ShowControl(L"id_static_downing", false);
   ShowControl(L"id_static_installing", true);

@@ -22,7 +22,6 @@ picks its descriptions by the system language):
 Screenshots go to OUT/dialog_<case>_<lang>.png for people to look at.
 """
 import argparse
-import ctypes
 import os
 import queue
 import shutil
@@ -33,6 +32,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gallery_test import Failure, Image, check, display_of, screenshot  # noqa: E402
+from wine_ui import Grabber  # noqa: E402
 
 VISIBLE = {
     "quit": {"id_btn_close", "id_static_tip1", "id_btn_ok", "id_btn_cancal"},
@@ -304,56 +304,6 @@ def case_backup(args, env):
         dialog.end()
     finally:
         dialog.stop()
-
-
-class XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
-                ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
-                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
-                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
-                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
-                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-
-
-class Grabber:
-    """Reads screen pixels straight from the X server (XGetImage): a few
-    milliseconds, where `import` takes more than half a second, too slow to
-    see the text start moving."""
-
-    def __init__(self, display):
-        x = ctypes.CDLL("libX11.so.6")
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XDefaultRootWindow.restype = ctypes.c_ulong
-        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x.XGetImage.restype = ctypes.POINTER(XImage)
-        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
-                                ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                                ctypes.c_ulong, ctypes.c_int]
-        x.XFree.argtypes = [ctypes.c_void_p]
-        self.x = x
-        self.display = x.XOpenDisplay(display.encode())
-        check(self.display, "cannot open display %s" % display)
-        self.root = x.XDefaultRootWindow(self.display)
-
-    def rows(self, box):
-        """Per row of `box` (x0, y0, x1, y1, screen): the count of light
-        pixels (every channel at least 150) in every second column."""
-        x0, y0, x1, y1 = box
-        image = self.x.XGetImage(self.display, self.root, x0, y0, x1 - x0, y1 - y0,
-                                 0xFFFFFFFF, 2)  # AllPlanes, ZPixmap
-        check(bool(image), "XGetImage failed")
-        img = image.contents
-        check(img.bits_per_pixel == 32, "%d bits per pixel" % img.bits_per_pixel)
-        data = ctypes.string_at(img.data, img.bytes_per_line * img.height)
-        self.x.XFree(ctypes.c_void_p(img.data))
-        self.x.XFree(ctypes.cast(image, ctypes.c_void_p))
-        out = []
-        for y in range(y1 - y0):
-            line = data[y * img.bytes_per_line: y * img.bytes_per_line + 4 * (x1 - x0)]
-            out.append(sum(1 for i in range(0, len(line), 8)
-                           if line[i] >= 150 and line[i + 1] >= 150 and line[i + 2] >= 150))
-        return out
 
 
 def text_box(dialog):

@@ -8,7 +8,8 @@ scripts/demo use them together):
                            (fonts as scripts/wine-run makes them; the user's
                            shell folders are real folders inside the
                            prefix, not links to the Unix home)
-  Prefix                   a fresh copy of the template for one run: wine
+  Prefix                   a fresh copy of the template for one run, on an
+                           Xvfb screen of its own (PrivateDisplay): wine
                            commands in it, its user folders, registry reads
                            (wine64 reg query), shortcuts, shut-down
   ensure_pack(build)       the stand-in install pack of a build
@@ -41,8 +42,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import product_server  # noqa: E402
-from wine_ui import (Failure, Image, check, click, close_to,  # noqa: E402,F401
-                     display_of, find_windows, is_viewable, move_to,
+from wine_ui import (Failure, Grabber, Image, check, click,  # noqa: E402,F401
+                     close_to, display_of, find_windows, is_viewable, move_to,
                      screenshot, wait_until, window_rect, window_state,
                      winpath, xdotool)
 
@@ -63,6 +64,8 @@ def _panel(x, y, w, h):
 CONTROLS = {
     "id_close": (492 - 33, 21, 11, 12),
     "id_btn_min": (492 - 76, 21, 11, 12),
+    # red, shown while the window shakes (the reader's default height)
+    "id_static_tryshutdown": (96, 274, 300, 20),
     # main page
     "id_install": _panel(160, 28, 180, 42),
     "id_checkbox": _panel(20, 89, 30, 27),
@@ -82,6 +85,17 @@ CONTROLS = {
     # complete page
     "id_btn_usenow": _panel(150, 56, 200, 37),
 }
+
+# The quit and notice dialog (English description), dialog coordinates.
+DIALOG_SIZE = (382, 232)
+DIALOG_CONTROLS = {
+    "id_btn_close": (382 - 33, 21, 11, 12),
+    "id_btn_ok": (240, 145, 84, 28),
+    "id_btn_cancal": (80, 135, 140, 42),
+    "id_btn_quit": (151, 192, 84, 28),
+    "id_static_tip2": (41, 86, 300, 92),
+}
+
 
 # Where a click lands on each control: the check box's mark (20 x 20 at
 # the left), the start of a link's text, a button's middle.
@@ -111,6 +125,14 @@ def _locked(lock_path):
     f = open(lock_path, "w")
     fcntl.flock(f, fcntl.LOCK_EX)
     return f
+
+
+def _ignore_file_size_signal():
+    """In the child before exec: a write past the file-size limit fails
+    with EFBIG instead of ending the process (an ignored signal stays
+    ignored across exec)."""
+    import signal
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
 
 # -- a loopback of our own ----------------------------------------------------
@@ -199,18 +221,25 @@ def template_prefix(build):
 
 class Prefix:
     """A fresh copy of the template prefix at build/wine/e2e-<name>, on
-    the build's Xvfb display or on `display`."""
+    `display`, or without one on a screen of its own (PrivateDisplay, ended
+    by shutdown() and remove())."""
 
     def __init__(self, build, name, display=None):
         build = os.path.abspath(build)
         self.build = build
         template = template_prefix(build)
         self.path = os.path.join(build, "wine", "e2e-" + name)
-        self.display = display or _display(build)
+        self.own_display = None
+        # A wineserver left by an earlier run of the same name goes first.
+        self.env = _wine_env(self.path, display or "")
+        self.shutdown()
+        if display is None:
+            self.own_display = PrivateDisplay()
+            display = self.own_display.name
+        self.display = display
         # The X tools of this process act on the same display.
         os.environ["DISPLAY"] = self.display
         self.env = _wine_env(self.path, self.display)
-        self.shutdown()
         shutil.rmtree(self.path, ignore_errors=True)
         subprocess.run(["cp", "-a", "--reflink=auto", template, self.path],
                        check=True)
@@ -295,11 +324,14 @@ class Prefix:
                           % timeout)
 
     def shutdown(self):
-        """Ends the prefix's wineserver and whatever still runs in it."""
+        """Ends the prefix's wineserver and whatever still runs in it, then
+        the prefix's own screen, if it has one."""
         if os.path.isdir(self.path):
             subprocess.run([WINESERVER, "-k"], env=self.env, check=False,
                            stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
+        if self.own_display:
+            self.own_display.stop()
 
     def remove(self):
         self.shutdown()
@@ -408,13 +440,15 @@ class Server:
     with the whole file, so the installer's range probe fails."""
 
     def __init__(self, packs_folder, record_path, ignore_ranges=False,
-                 scenario="good", rc_pack=None, hold_install_pack=False):
+                 scenario="good", rc_pack=None, hold_install_pack=False,
+                 pace_held_parts=False):
         if os.path.exists(record_path):
             os.remove(record_path)
         self.record_path = record_path
         self.server = product_server.ProductServer(
             packs_folder, record_path, scenario, "127.0.0.1", API_PORT,
-            WEB_PORT, rc_pack=rc_pack, hold_install_pack=hold_install_pack)
+            WEB_PORT, rc_pack=rc_pack, hold_install_pack=hold_install_pack,
+            pace_held_parts=pace_held_parts)
         self.server.ignore_ranges = ignore_ranges
         # The ports are fixed: wait (bounded) while another run holds them.
         deadline = time.time() + 300
@@ -477,7 +511,8 @@ class Installer:
     copy named `exe_name` in the work folder `work` (its current folder)."""
 
     def __init__(self, build, prefix, work, exe_name="QivInstaller.exe",
-                 args=("-unExternalQiv:",), exe=None):
+                 args=("-unExternalQiv:",), exe=None, extra_env=None,
+                 ignore_file_size_signal=False):
         self.prefix = prefix
         self.exe_name = exe_name
         os.makedirs(work, exist_ok=True)
@@ -490,12 +525,15 @@ class Installer:
         # Wine's own errors (a display it cannot open, a window it cannot
         # make) go to installer.out beside the installer's output.
         env.setdefault("WINEDEBUG", "err+all,fixme-all")
+        env.update(extra_env or {})
         self.output_path = os.path.join(work, "installer.out")
         self.output = open(self.output_path, "wb")
         self.process = subprocess.Popen(
             [WINE_RUN, winpath(self.exe)] + list(args), cwd=work, env=env,
             stdin=subprocess.DEVNULL, stdout=self.output,
-            stderr=subprocess.STDOUT)
+            stderr=subprocess.STDOUT,
+            preexec_fn=_ignore_file_size_signal if ignore_file_size_signal
+            else None)
         self.xid = None
         self.rect = None
         self.shots = []
@@ -570,6 +608,45 @@ class Installer:
         self.refresh_rect()
         x, y = click_point(control)
         click(self.rect, x, y)
+
+    def dialog_rect(self, timeout=60):
+        """Screen rectangle of the open quit or notice dialog (382 x 232),
+        waited for."""
+        def found():
+            for xid in find_windows(self.exe_name):
+                rect = window_rect(xid)
+                if rect and (rect[2] - rect[0], rect[3] - rect[1]) == \
+                        DIALOG_SIZE:
+                    return rect
+            if self.process.poll() is not None:
+                raise Failure("the installer ended (%d) without a dialog; "
+                              "log: %s" % (self.process.returncode,
+                                           self.log_tail()))
+            return None
+        return wait_until(found, timeout, "the dialog")
+
+    def dialog_open(self):
+        return any((lambda r: r and (r[2] - r[0], r[3] - r[1]) ==
+                    DIALOG_SIZE)(window_rect(x))
+                   for x in find_windows(self.exe_name))
+
+    def click_dialog(self, control):
+        """A click on a control of the open dialog (English description)."""
+        x, y, w, h = DIALOG_CONTROLS[control]
+        click(self.dialog_rect(), x + w // 2, y + h // 2)
+
+    def system_close(self):
+        """Alt+F4 as the user presses it: the pointer on the banner (the
+        display has no window manager: the keyboard goes where the pointer
+        is) and the key to the window."""
+        self.hover_away()
+        xdotool("key", "--window", self.xid, "alt+F4")
+
+    def dialogs(self):
+        """The dialogs other than notices the installer logged as shown, as
+        "<mode> <text>"."""
+        return [line.split("dialog shown: ", 1)[1].split("\t")[0]
+                for line in self.log_lines() if "dialog shown: " in line]
 
     def hover_away(self):
         """Moves the mouse onto the banner, off every control."""
@@ -677,10 +754,11 @@ def complete_page(image):
     return no_bar and image.count_close(caption, CYAN, 60) >= 15
 
 
-def banner_painted(image, skin):
-    """The banner image APP is on screen at (6, 6)."""
+def banner_painted(image, skin, tolerance=8):
+    """The banner image APP is on screen at (6, 6). A display at 16 bits
+    per pixel needs a tolerance of 12 (5 bits of red and blue)."""
     app = Image(os.path.join(skin, "APP.png"))
-    return all(close_to(image.pixel(6 + x, 6 + y), app.pixel(x, y), 8)
+    return all(close_to(image.pixel(6 + x, 6 + y), app.pixel(x, y), tolerance)
                for x, y in ((240, 120), (30, 200), (400, 60)))
 
 
@@ -694,6 +772,169 @@ def progress_fill(image):
         if b > 150 and b > r + 60:
             filled = dx + 1
     return filled
+
+
+# -- the notice's text ---------------------------------------------------------
+
+def text_mask(image, box, threshold=150):
+    """Which pixels of `box` (left, top, width, height) are text: every
+    channel at least `threshold` (the dialogs draw their texts in 250,250,250
+    on a dark frame), as a tuple of rows of bools."""
+    x0, y0, w, h = box
+    return tuple(tuple(min(image.pixel(x0 + x, y0 + y)) >= threshold
+                       for x in range(w)) for y in range(h))
+
+
+def mask_size(mask):
+    return sum(sum(row) for row in mask)
+
+
+def mask_difference(a, b):
+    return sum(1 for ra, rb in zip(a, b) for pa, pb in zip(ra, rb) if pa != pb)
+
+
+def settled_notice(inst, name, timeout=60):
+    """Screenshot of the installer's open notice dialog once the text of
+    id_static_tip2 shows and has stopped changing; returns the Image."""
+    rect = inst.dialog_rect(timeout)
+    path = os.path.join(inst.work, name + ".png")
+    state = {}
+
+    def settled():
+        image = screenshot(rect, path)
+        mask = text_mask(image, DIALOG_CONTROLS["id_static_tip2"])
+        same = state.get("mask") == mask and mask_size(mask) > 0
+        state["mask"] = mask
+        return image if same else None
+    image = wait_until(settled, timeout, "the notice's text painted",
+                       interval=0.3)
+    inst.shots.append(path)
+    return image
+
+
+def gallery_notice(build, prefix, work, text, timeout=120):
+    """The notice dialog with `text` as uikit_gallery draws it in the same
+    prefix and on the same display (plain ASCII text): its screenshot once
+    painted, after which its OK button ends it. Returns (Image, the
+    rectangle of id_static_tip2 it reported, window coordinates as left,
+    top, width, height). The gallery writes its own lines into the
+    prefix's log: read the installer's log before."""
+    exe = os.path.join(build, "tools", "uikit_gallery.exe")
+    out_path = os.path.join(work, "gallery_notice.out")
+    with open(out_path, "wb") as out:
+        process = subprocess.Popen(
+            [WINE_RUN, winpath(exe), "--dialog", "notice", "--message", text],
+            env=prefix.env, stdin=subprocess.DEVNULL, stdout=out,
+            stderr=subprocess.STDOUT)
+    try:
+        def lines():
+            with open(out_path, "rb") as f:
+                return f.read().decode("utf-8", "replace").splitlines()
+
+        def reported():
+            if process.poll() is not None:
+                raise Failure("the gallery ended with %d: %r" % (
+                    process.returncode, lines()))
+            got = {}
+            for line in lines():
+                parts = line.split()
+                if parts and parts[0] == "window":
+                    got["window"] = tuple(int(v) for v in parts[1:5])
+                elif parts[:2] == ["visible", "id_static_tip2"]:
+                    got["tip2"] = tuple(int(v) for v in parts[2:6])
+                elif parts[:2] == ["visible", "id_btn_quit"]:
+                    got["quit"] = tuple(int(v) for v in parts[2:6])
+            return got if len(got) == 3 else None
+        got = wait_until(reported, timeout, "the gallery's notice")
+        rect = got["window"]
+        l, t, r, b = got["tip2"]
+        tip2 = (l, t, r - l, b - t)
+        path = os.path.join(work, "gallery_notice.png")
+        state = {}
+
+        def settled():
+            image = screenshot(rect, path)
+            mask = text_mask(image, tip2)
+            same = state.get("mask") == mask and mask_size(mask) > 0
+            state["mask"] = mask
+            return image if same else None
+        image = wait_until(settled, 60, "the gallery's notice painted",
+                           interval=0.3)
+        ql, qt, qr, qb = got["quit"]
+        click(rect, (ql + qr) // 2, (qt + qb) // 2)
+        try:
+            process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            raise Failure("the gallery's notice did not end on OK")
+        return image, tip2
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
+def check_notice_pixels(build, prefix, work, image, text, tolerance=0.02):
+    """The installer's notice `image` (settled_notice) shows `text` in
+    id_static_tip2 exactly as uikit_gallery draws it: the text pixels of
+    the two rectangles agree but for `tolerance` of them."""
+    gallery, tip2 = gallery_notice(build, prefix, work, text)
+    check(tip2 == DIALOG_CONTROLS["id_static_tip2"],
+          "the gallery reports id_static_tip2 at %r, the harness expects %r"
+          % (tip2, DIALOG_CONTROLS["id_static_tip2"]))
+    ours = text_mask(image, tip2)
+    theirs = text_mask(gallery, tip2)
+    differ = mask_difference(ours, theirs)
+    size = max(mask_size(ours), mask_size(theirs))
+    check(size > 0 and differ <= tolerance * size,
+          "the notice's text differs from %r as the gallery draws it: %d of "
+          "%d text pixels" % (text, differ, size))
+    return differ, size
+
+
+class PrivateDisplay:
+    """An Xvfb screen of its own (1280 x 1024 at `depth` bits per pixel),
+    reachable only from this network namespace: it listens on the abstract
+    socket alone, which belongs to the namespace, and leaves the file
+    socket /tmp/.X11-unix/X<n> alone. A display started in a private
+    namespace (in_private_network) must not take that file: Xvfb servers of
+    other namespaces pick the same number, and a client of a fresh
+    namespace, which cannot reach their abstract sockets, follows the file
+    to whichever server made it last (windows, screenshots and clicks of
+    one run then land on another's screen). stop() ends it."""
+
+    def __init__(self, depth=24):
+        import select
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             "1280x1024x%d" % depth, "-nolisten", "tcp", "-nolisten",
+             "unix"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        os.close(write_end)
+        number = b""
+        deadline = time.time() + 60
+        try:
+            while not number.endswith(b"\n"):
+                left = deadline - time.time()
+                ready = select.select([read_end], [], [], max(0, left))[0]
+                chunk = os.read(read_end, 16) if ready else b""
+                if not chunk:
+                    raise Failure("Xvfb at depth %d did not start" % depth)
+                number += chunk
+        finally:
+            os.close(read_end)
+        self.name = ":" + number.decode().strip()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
 
 
 # -- read-back ---------------------------------------------------------------

@@ -63,7 +63,14 @@ Resource pack (testing/resource_pack.py), off unless asked for:
   --hold-install-pack-by-hand
                        the same hold, ended only by
                        /control/release-install-pack
-As ProductServer(..., resource_pack=True, hold_install_pack=True or "by-hand").
+  --pace-held-parts    with either hold: a held range is answered at once
+                       and trickles (PACE_BYTES every PACE_SECONDS, never
+                       its last byte) until the hold ends, then goes on at
+                       full speed; the transfer is under way meanwhile,
+                       like a slow download, instead of waiting for its
+                       answer
+As ProductServer(..., resource_pack=True, hold_install_pack=True or "by-hand",
+pace_held_parts=True).
 
 Command line:
   product_server.py --host 127.0.0.1 --port 9090 --packs DIR --scenario NAME
@@ -105,6 +112,9 @@ SCENARIOS = ("good", "good-errno2", "errno-number", "errno-other",
              "errno-missing", "retmsg", "filesize-short", "filesize-number",
              "url-no-http", "url-empty", "empty", "empty-first", "not-json",
              "not-object", "nested")
+# The trickle of a paced held range (--pace-held-parts).
+PACE_BYTES = 512
+PACE_SECONDS = 0.25
 # Deeper than the 1000 levels the installer's JSON reader takes.
 NESTED_LEVELS = 1100
 
@@ -315,8 +325,12 @@ class _ProductHandler(http_test_server._Handler):
         # record(), which notes the request with this verdict.
         self._pack_verdict = "accepted" if signed else "unsigned"
         install_pack, rc_pack = owner.pack_names()
-        owner.install_hold.before_pack(url.path, self.headers.get("Range"),
-                                       install_pack)
+        self._paced = owner.pace_held_parts and owner.install_hold.holds(
+            url.path, self.headers.get("Range"), install_pack)
+        if not self._paced:
+            owner.install_hold.before_pack(url.path,
+                                           self.headers.get("Range"),
+                                           install_pack)
         if rc_pack and url.path == "/files/" + rc_pack:
             while not owner.rc_pack_release.wait(0.1):
                 if owner.stopping.is_set():
@@ -327,10 +341,24 @@ class _ProductHandler(http_test_server._Handler):
                                       owner.root)
 
     def _send_range(self, body, begin, end, stall_at, params):
-        sent = http_test_server._Handler._send_range(self, body, begin, end,
+        offset = begin
+        if getattr(self, "_paced", False):
+            hold = self.server.owner.install_hold
+            hold.enter()
+            try:
+                while not hold.released and offset + PACE_BYTES < end and \
+                        not self.server.owner.stopping.is_set():
+                    self.wfile.write(body[offset:offset + PACE_BYTES])
+                    self.wfile.flush()
+                    offset += PACE_BYTES
+                    self._sent_to = offset
+                    hold.wait_released(PACE_SECONDS)
+            finally:
+                hold.leave()
+        sent = http_test_server._Handler._send_range(self, body, offset, end,
                                                      stall_at, params)
-        self._sent_to = begin + sent
-        return sent
+        self._sent_to = offset + sent
+        return offset - begin + sent
 
     def _record(self, status, body=b""):
         self.server.owner.note(getattr(self, "_pack_verdict", "unsigned"), "",
@@ -343,8 +371,10 @@ class ProductServer(http_test_server.HttpTestServer):
     def __init__(self, packs, record_path, scenario="good", host="127.0.0.1",
                  port=0, web_port=None, install_pack=None, rc_pack=None,
                  deployment=DEFAULT_DEPLOYMENT, game_center_file=None,
-                 resource_pack=False, hold_install_pack=False):
+                 resource_pack=False, hold_install_pack=False,
+                 pace_held_parts=False):
         super().__init__(packs, None, host=host, port=port)
+        self.pace_held_parts = pace_held_parts
         if scenario not in SCENARIOS:
             raise ValueError("unknown scenario %r" % scenario)
         self.scenario = scenario
@@ -465,6 +495,7 @@ def main(argv=None):
     parser.add_argument("--resource-pack", action="store_true")
     parser.add_argument("--hold-install-pack", action="store_true")
     parser.add_argument("--hold-install-pack-by-hand", action="store_true")
+    parser.add_argument("--pace-held-parts", action="store_true")
     parser.add_argument("--no-ranges", action="store_true",
                         help="answer every pack request 200 with the whole "
                         "file (the installer then downloads one stream)")
@@ -485,7 +516,7 @@ def main(argv=None):
                            args.deployment, args.game_center_json,
                            args.resource_pack,
                            "by-hand" if args.hold_install_pack_by_hand
-                           else args.hold_install_pack)
+                           else args.hold_install_pack, args.pace_held_parts)
     server.ignore_ranges = args.no_ranges
     port = server.start()
     if args.port_file:

@@ -155,18 +155,34 @@ class InstallPackHold:
             return False
         if path != "/files/" + install_pack or _range_begin(range_header) == 0:
             return False
-        with self._changed:
-            self._held += 1
-            self._changed.notify_all()
+        self.enter()
         try:
             while not self._released.wait(0.1):
                 if self._stopping.is_set():
                     break
         finally:
-            with self._changed:
-                self._held -= 1
-                self._changed.notify_all()
+            self.leave()
         return True
+
+    def holds(self, path, range_header, install_pack):
+        """Whether a request would be held now (before_pack's test)."""
+        return not self._released.is_set() and bool(install_pack) and \
+            path == "/files/" + install_pack and \
+            _range_begin(range_header) != 0
+
+    def enter(self):
+        """Counts a request as held (wait_held), until leave()."""
+        with self._changed:
+            self._held += 1
+            self._changed.notify_all()
+
+    def leave(self):
+        with self._changed:
+            self._held -= 1
+            self._changed.notify_all()
+
+    def wait_released(self, timeout):
+        return self._released.wait(timeout)
 
     def wait_held(self, count, timeout):
         """Waits until `count` requests are held; whether they are."""

@@ -6,6 +6,7 @@ testing/installer_harness.py (the real installer). Everything runs the X
 tools (xdotool, ImageMagick's import and convert) on the display that
 scripts/wine-run starts for a build.
 """
+import ctypes
 import os
 import subprocess
 import time
@@ -35,7 +36,10 @@ def wait_until(condition, timeout, what, interval=0.1):
 
 def read_ppm(png_path):
     """RGB pixels of an image as (width, height, bytes)."""
-    data = subprocess.run(["convert", png_path, "-alpha", "off", "ppm:-"],
+    # 8 bits a channel whatever the file holds (a screenshot of a 16-bit
+    # display is saved with 16 bits a channel).
+    data = subprocess.run(["convert", png_path, "-alpha", "off", "-depth", "8",
+                           "ppm:-"],
                           check=True, stdout=subprocess.PIPE).stdout
     # Header: "P6" width height maxval, each followed by one whitespace byte;
     # the pixels start right after the maxval's (they may look like spaces).
@@ -150,3 +154,76 @@ def is_viewable(xid):
     out = subprocess.run(["xwininfo", "-id", str(xid)],
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     return b"IsViewable" in out.stdout
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class Grabber:
+    """Reads screen pixels straight from the X server (XGetImage): a few
+    milliseconds, where `import` takes more than half a second, too slow to
+    see the text start moving."""
+
+    def __init__(self, display):
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.POINTER(XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                ctypes.c_ulong, ctypes.c_int]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        self.x = x
+        self.display = x.XOpenDisplay(display.encode())
+        check(self.display, "cannot open display %s" % display)
+        self.root = x.XDefaultRootWindow(self.display)
+
+    def bgra(self, box):
+        """The pixels of `box` (x0, y0, x1, y1, screen) as (bytes, bytes per
+        line): 4 bytes a pixel, blue first."""
+        x0, y0, x1, y1 = box
+        image = self.x.XGetImage(self.display, self.root, x0, y0, x1 - x0, y1 - y0,
+                                 0xFFFFFFFF, 2)  # AllPlanes, ZPixmap
+        check(bool(image), "XGetImage failed")
+        img = image.contents
+        check(img.bits_per_pixel == 32, "%d bits per pixel" % img.bits_per_pixel)
+        data = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+        stride = img.bytes_per_line
+        self.x.XFree(ctypes.c_void_p(img.data))
+        self.x.XFree(ctypes.cast(image, ctypes.c_void_p))
+        return data, stride
+
+    def count_close(self, box, colour, tolerance):
+        """How many pixels of `box` are within `tolerance` of the RGB
+        `colour`."""
+        data, stride = self.bgra(box)
+        r, g, b = colour
+        count = 0
+        for y in range(box[3] - box[1]):
+            line = data[y * stride: y * stride + 4 * (box[2] - box[0])]
+            for i in range(0, len(line), 4):
+                if abs(line[i] - b) <= tolerance and \
+                        abs(line[i + 1] - g) <= tolerance and \
+                        abs(line[i + 2] - r) <= tolerance:
+                    count += 1
+        return count
+
+    def rows(self, box):
+        """Per row of `box` (x0, y0, x1, y1, screen): the count of light
+        pixels (every channel at least 150) in every second column."""
+        x0, y0, x1, y1 = box
+        data, stride = self.bgra(box)
+        out = []
+        for y in range(y1 - y0):
+            line = data[y * stride: y * stride + 4 * (x1 - x0)]
+            out.append(sum(1 for i in range(0, len(line), 8)
+                           if line[i] >= 150 and line[i + 1] >= 150 and line[i + 2] >= 150))
+        return out
