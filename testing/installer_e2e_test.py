@@ -35,6 +35,34 @@ clicks Start):
                  waits for it: "Downloading apk file... Please wait" in
                  place of the installing line meanwhile; no preloads (their
                  list came too late), the pack applied all the same
+  rc_pack_404, rc_pack_410
+                 the server answers the resource pack 404 / 410: asked for
+                 exactly once, left out (logged), no preloads, the standard
+                 shortcuts and an empty launch argument
+  preload_blocked
+                 the first preload package's file name is a folder, so its
+                 file cannot be created: logged, never asked for, the
+                 second one still fetched; the resource pack is then left
+                 out (apkDownloadFailed): standard shortcuts, no
+                 bin\preload, the complete page as usual
+  quick_zh       LC_ALL=zh_CN.UTF-8: the Chinese description (its Install
+                 button's place, the Chinese language logged), the custom
+                 page and back, the Chinese shortcut names in the start-menu
+                 folder "泰维模拟器", the display name "Qiv模拟器"
+  prev_install   a previous installation in C:\Games\Old Qiv (registry and
+                 folder, an empty bin\KalmorVMS) and a stale backup pack:
+                 "Overwrite Install" on the button (its width against drawn
+                 references), the custom link disabled and deaf; the stale
+                 pack gone before the first download request; the tree in
+                 the previous folder beside its old files although the
+                 server sends a dirName
+  old_data       the same with data in bin\KalmorVMS and the stand-in
+                 emulator running from there: the old-data dialog (logged,
+                 on screen); declining changes nothing (files, emulator,
+                 stale pack, no request, the main page takes the next
+                 click); accepting ends the emulator and removes the folder
+                 before the first download request; the tree then installs
+                 into the folder, re-created, with nothing old in it
 
 Window cases:
   agreement      unticking the agreement disables Install and the custom
@@ -862,8 +890,8 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
         if rc and not rc_late and not rc_status:
             inst.wait_log("get apk download info success", 180)
             run.server.server.install_hold.release()
-        # The hypervisor stand-in runs for 3 s; the bar moves on from 0.93
-        # meanwhile.
+        # The hypervisor stand-in runs for 6 s (h.PACK_VM_WAIT_MS); the bar
+        # moves on from 0.93 meanwhile.
         unix_dir = run.prefix.unix(install_dir)
         vm_record = os.path.join(unix_dir, "qivvm", "QIVVM%s_started.txt"
                                  % ("a" if run.wow64 else "x"))
@@ -875,8 +903,11 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
             fills.append(h.progress_fill(inst.shot("page_installing")))
             past = [f for f in fills if f >= 376]  # 0.93 of 405 pixels
             return len(past) >= 2 and past[-1] > past[0]
-        inst.wait(bar_moved, 30, "the bar moving on from 0.93 (fills %r)"
-                     % fills, interval=0.3)
+        try:
+            inst.wait(bar_moved, 30, "the bar moving on from 0.93",
+                      interval=0.3)
+        except Failure as failure:
+            raise Failure("%s (fills %r)" % (failure, fills[-40:]))
         if rc_late:
             inst.wait_log("wait for download RC file", 120)
             inst.hover_away()

@@ -88,11 +88,11 @@ CONTROLS = {
 CONTROLS_ZH = dict(CONTROLS)
 CONTROLS_ZH.update({
     "id_install": _panel(180, 28, 120, 42),
-    "id_checkbox": _panel(20, 89, 50, 27),
-    "id_openurl": _panel(70, 94, 120, 27),
-    "id_checkbox_shortcut": _panel(20, 87, 125, 27),
-    "id_checkbox_easymenu": _panel(198, 87, 102, 27),
-    "id_checkbox_autorun": _panel(358, 87, 102, 27),
+    "id_checkbox": _panel(20, 89, 70, 27),
+    "id_openurl": _panel(92, 94, 160, 27),
+    "id_checkbox_shortcut": _panel(20, 87, 155, 27),
+    "id_checkbox_easymenu": _panel(185, 87, 125, 27),
+    "id_checkbox_autorun": _panel(325, 87, 125, 27),
 })
 LANGUAGES = {
     # name: environment of the installer, control places, log code page
@@ -350,7 +350,9 @@ def runs_under_wow64(exe):
 # -- the install pack ------------------------------------------------------
 
 PACK_BULK_MIB = 4
-PACK_VM_WAIT_MS = 3000
+# Long enough for a busy machine to take two screenshots of the bar moving
+# on from 0.93 while the hypervisor stand-in runs.
+PACK_VM_WAIT_MS = 6000
 
 
 def ensure_pack(build):
@@ -365,9 +367,14 @@ def ensure_pack(build):
     check(standins, "stand-ins not built in %s (target qiv_standins)" % build)
     newest = max(os.path.getmtime(p) for p in standins + [os.path.join(
         REPO, "testing", "product", "make_install_pack.py")])
+    # The pack is made again when the parameters it was made with change.
+    params = "bulk-mib %d vm-wait-ms %d\n" % (PACK_BULK_MIB, PACK_VM_WAIT_MS)
+    params_path = os.path.join(folder, "pack.params")
     with _locked(os.path.join(folder, "pack.lock")):
+        made_with = read_text(params_path) if os.path.exists(params_path) \
+            else ""
         if os.path.exists(pack) and os.path.isdir(tree) and \
-                os.path.getmtime(pack) >= newest:
+                os.path.getmtime(pack) >= newest and made_with == params:
             return pack, tree
         shutil.rmtree(tree, ignore_errors=True)
         os.makedirs(os.path.dirname(pack), exist_ok=True)
@@ -376,6 +383,8 @@ def ensure_pack(build):
             "--build", build, "--bulk-mib", str(PACK_BULK_MIB),
             "--vm-wait-ms", str(PACK_VM_WAIT_MS), "--tree", tree,
             "--out", pack], check=True, stdout=subprocess.DEVNULL)
+        with open(params_path, "w") as f:
+            f.write(params)
     return pack, tree
 
 
