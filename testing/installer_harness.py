@@ -302,7 +302,8 @@ class Prefix:
             if len(parts) < 2 or not parts[1].startswith("REG_"):
                 continue
             name = parts[0]
-            if name in ("(Default)", "(default)"):
+            # reg.exe names the unnamed value in the system language.
+            if name in ("(Default)", "(default)", "(默认)"):
                 name = ""
             values[name] = parts[2] if len(parts) > 2 else ""
         return values
