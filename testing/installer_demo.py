@@ -66,7 +66,13 @@ def drive(inst, run_dir, skin, server):
                                                          "agreement.png")))
     except Failure as failure:
         say("agreement link: %s" % failure)
+    # The main page again, painted, before the next click.
+    inst.hover_away()
+    inst.wait_shot("page_main_again", lambda im: h.button_is(
+        im, "id_install", h.INSTALL_NORMAL, inst.controls), 30,
+        "the main page after the agreement")
     inst.click("id_install")
+    inst.wait_log("User click to install immediately", 30)
     page("download", lambda im: not h.button_is(
         im, "id_install", h.INSTALL_NORMAL, inst.controls),
         "the download page")

@@ -68,7 +68,7 @@ Window cases:
   agreement      unticking the agreement disables Install and the custom
                  link (pixels) and they take no clicks; ticking enables both
   agreement_link the link opens the agreement window, a click closes it,
-                 the main page is unchanged
+                 the main page is unchanged and takes clicks again
   window         the banner drags the window; maximise (post_syscommand)
                  changes nothing; the minimise button minimises
 
@@ -1090,6 +1090,10 @@ def run_agreement_link(args):
             "the main page after the agreement")
         check(inst.size() == h.WINDOW_SIZE and h.check_mark(
             before, "id_checkbox"), "the main page changed")
+        # The main window takes clicks again: the custom link opens its
+        # page.
+        inst.click("id_userinstall")
+        inst.wait_size(h.CUSTOM_SIZE)
         failed = False
     finally:
         run.close(failed)
@@ -1110,7 +1114,9 @@ def open_agreement(inst, timeout=30):
     h.wait_until(lambda: h.screenshot(rect, path).bright_pixels(
         (40, 60, 560, 250)) > 200, 15, "the agreement text")
     inst.shots.append(path)
-    h.click(rect, 300, 200)
+    # A click ends it: on the text in English, on the frame beside the
+    # title in Chinese.
+    h.click(rect, *((100, 20) if inst.language == "zh" else (300, 200)))
     h.wait_until(lambda: not agreement_windows(inst), 30,
                  "the agreement closing")
 

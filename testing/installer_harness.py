@@ -520,6 +520,7 @@ class Installer:
     def __init__(self, build, prefix, work, exe_name="QivInstaller.exe",
                  args=("-unExternalQiv:",), exe=None, language="en"):
         self.prefix = prefix
+        self.language = language
         language_env, self.controls, self.log_encoding = LANGUAGES[language]
         self.exe_name = exe_name
         os.makedirs(work, exist_ok=True)
