@@ -59,7 +59,7 @@ def drive(inst, run_dir, skin, server):
     page("main", lambda im: h.banner_painted(im, skin) and h.button_is(
         im, "id_install", h.INSTALL_NORMAL, inst.controls), "the main page")
     try:
-        e2e.open_agreement(inst, timeout=15)
+        e2e.open_agreement(inst, timeout=15, on_frame=True)
         pages.append("agreement")
         say("page %-11s opened through its link, closed by a click; "
             "screenshot %s" % ("agreement", os.path.join(run_dir,

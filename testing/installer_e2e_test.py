@@ -1105,7 +1105,10 @@ def agreement_windows(inst):
                 h.window_rect(x))]
 
 
-def open_agreement(inst, timeout=30):
+def open_agreement(inst, timeout=30, on_frame=False):
+    """Opens the agreement through its link and ends it with a click: on
+    the frame beside the title with `on_frame` or in Chinese, else on the
+    text."""
     inst.click("id_openurl")
     frames = inst.wait(lambda: agreement_windows(inst), timeout,
                        "the agreement window")
@@ -1114,11 +1117,15 @@ def open_agreement(inst, timeout=30):
     h.wait_until(lambda: h.screenshot(rect, path).bright_pixels(
         (40, 60, 560, 250)) > 200, 15, "the agreement text")
     inst.shots.append(path)
-    # A click ends it: on the text in English, on the frame beside the
-    # title in Chinese.
-    h.click(rect, *((100, 20) if inst.language == "zh" else (300, 200)))
+    h.click(rect, *((100, 20) if on_frame or inst.language == "zh"
+                    else (300, 200)))
     h.wait_until(lambda: not agreement_windows(inst), 30,
                  "the agreement closing")
+    # Its text window goes with it: nothing of the agreement is left over
+    # the main window.
+    h.wait_until(lambda: h.find_windows(inst.exe_name) == [inst.xid], 15,
+                 "only the main window left on the display (windows %r, "
+                 "main %r)" % (h.find_windows(inst.exe_name), inst.xid))
 
 
 def run_window(args):
