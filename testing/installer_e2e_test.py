@@ -35,12 +35,40 @@ clicks Start):
                  waits for it: "Downloading apk file... Please wait" in
                  place of the installing line meanwhile; no preloads (their
                  list came too late), the pack applied all the same
+  rc_pack_404, rc_pack_410
+                 the server answers the resource pack 404 / 410: asked for
+                 exactly once, left out (logged), no preloads, the standard
+                 shortcuts and an empty launch argument
+  preload_blocked
+                 the first preload package's file name is a folder, so its
+                 file cannot be created: logged, never asked for, the
+                 second one still fetched; the resource pack is then left
+                 out (apkDownloadFailed): standard shortcuts, no
+                 bin\preload, the complete page as usual
+  quick_zh       LC_ALL=zh_CN.UTF-8: the Chinese description (its Install
+                 button's place, the Chinese language logged), the custom
+                 page and back, the Chinese shortcut names in the start-menu
+                 folder "泰维模拟器", the display name "Qiv模拟器"
+  prev_install   a previous installation in C:\Games\Old Qiv (registry and
+                 folder, an empty bin\KalmorVMS) and a stale backup pack:
+                 "Overwrite Install" on the button (its width against drawn
+                 references), the custom link disabled and deaf; the stale
+                 pack gone before the first download request; the tree in
+                 the previous folder beside its old files although the
+                 server sends a dirName
+  old_data       the same with data in bin\KalmorVMS and the stand-in
+                 emulator running from there: the old-data dialog (logged,
+                 on screen); declining changes nothing (files, emulator,
+                 stale pack, no request, the main page takes the next
+                 click); accepting ends the emulator and removes the folder
+                 before the first download request; the tree then installs
+                 into the folder, re-created, with nothing old in it
 
 Window cases:
   agreement      unticking the agreement disables Install and the custom
                  link (pixels) and they take no clicks; ticking enables both
   agreement_link the link opens the agreement window, a click closes it,
-                 the main page is unchanged
+                 the main page is unchanged and takes clicks again
   window         the banner drags the window; maximise (post_syscommand)
                  changes nothing; the minimise button minimises
 
@@ -52,6 +80,7 @@ import hashlib
 import os
 import re
 import shutil
+import subprocess
 import sys
 import time
 
@@ -86,6 +115,22 @@ INSTALL_CASES = {
     "rc_pack_late": dict(exe_name="QivInstaller.exe", custom=False,
                          no_ranges=False, game=None, rc=resource_pack.SETTINGS,
                          rc_late=True),
+    "rc_pack_404": dict(exe_name="QivInstaller.exe", custom=False,
+                        no_ranges=False, game=None, rc=resource_pack.SETTINGS,
+                        rc_status=404),
+    "rc_pack_410": dict(exe_name="QivInstaller.exe", custom=False,
+                        no_ranges=False, game=None, rc=resource_pack.SETTINGS,
+                        rc_status=410),
+    "preload_blocked": dict(exe_name="QivInstaller.exe", custom=False,
+                            no_ranges=False, game=None,
+                            rc=resource_pack.SETTINGS, preload_blocked=True),
+    "quick_zh": dict(exe_name="QivInstaller.exe", custom=False,
+                     no_ranges=False, game=None, rc=None, language="zh"),
+    "prev_install": dict(exe_name="QivInstaller.exe", custom=False,
+                         no_ranges=False, game=None, rc=None,
+                         previous="plain"),
+    "old_data": dict(exe_name="QivInstaller.exe", custom=False,
+                     no_ranges=False, game=None, rc=None, previous="old_data"),
 }
 WINDOW_CASES = ("agreement", "agreement_link", "window")
 
@@ -99,7 +144,9 @@ class Run:
     """One case's prefix, product server and installer."""
 
     def __init__(self, args, case, exe_name="QivInstaller.exe",
-                 no_ranges=False, rc=None, rc_late=False, rc_missing=False):
+                 no_ranges=False, rc=None, rc_late=False, rc_missing=False,
+                 rc_status=None, language="en"):
+        self.language = language
         self.build = os.path.abspath(args.build)
         self.skin = os.path.join(self.build, "resources", "skin")
         self.work = os.path.join(self.build, "testing", "e2e", case)
@@ -140,7 +187,8 @@ class Run:
                                ignore_ranges=no_ranges,
                                rc_pack=self.rc["name"] if self.rc else None,
                                hold_install_pack="by-hand" if self.rc and
-                               not rc_late else False)
+                               not rc_late and not rc_status else False,
+                               rc_pack_status=rc_status)
         if rc_late:
             # The pack comes only when the installation waits for it.
             self.server.server.rc_pack_release.clear()
@@ -151,7 +199,7 @@ class Run:
 
     def start(self):
         self.installer = h.Installer(self.build, self.prefix, self.work,
-                                     self.exe_name)
+                                     self.exe_name, language=self.language)
         return self.installer
 
     def main_page(self):
@@ -168,9 +216,18 @@ class Run:
         inst.hover_away()
         image = inst.wait_shot(
             "page_main", lambda im: h.banner_painted(im, self.skin) and
-            h.button_is(im, "id_install", h.INSTALL_NORMAL), 30,
+            h.button_is(im, "id_install", h.INSTALL_NORMAL, inst.controls),
+            30,
             "the main page painted")
         return image
+
+    def registry_of(self, key):
+        """reg_query in the case's language: the console code page of the
+        Chinese system is 936."""
+        if self.language != "zh":
+            return self.prefix.reg_query(key)
+        return self.prefix.reg_query(key, env=h.LANGUAGES["zh"][0],
+                                     encoding="gbk")
 
     def close(self, failed):
         if self.installer:
@@ -189,11 +246,12 @@ def registry_prefix(wow64):
     return "HKLM\\SOFTWARE\\" + ("Wow6432Node\\" if wow64 else "")
 
 
-def expected_registry(install_dir, pack_path, pack_size, wow64):
+def expected_registry(install_dir, pack_path, pack_size, wow64,
+                      chinese=False):
     """The 21 values of the install as (key, value name, data); "" names
     the unnamed value. wow64: the installer runs under WoW64 (a 32-bit
     installer on 64-bit Windows), so its machine keys are under
-    Wow6432Node."""
+    Wow6432Node. chinese: the Chinese interface's display name."""
     bin_dir = install_dir + "\\bin\\"
     setup = registry_prefix(wow64) + r"FelcoraOnline\SetupInfo"
     uninstall = registry_prefix(wow64) + (
@@ -217,7 +275,8 @@ def expected_registry(install_dir, pack_path, pack_size, wow64):
         (uninstall, "UninstallString", bin_dir + "Qiv_unload.exe"),
         (uninstall, "DisplayIcon", bin_dir + "Qiv_unload.exe"),
         (uninstall, "DisplayVersion", VERSION),
-        (uninstall, "DisplayName", "Qiv APP Player"),
+        (uninstall, "DisplayName",
+         "Qiv模拟器" if chinese else "Qiv APP Player"),
         (uninstall, "Publisher", "Felcora Technology Co. Ltd."),
         (r"HKCR\RegNodMore.01lx", "backup", pack_path),
         (r"HKCR\RegNodMore.01lx", "backupsize", str(pack_size)),
@@ -227,22 +286,25 @@ def expected_registry(install_dir, pack_path, pack_size, wow64):
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 
 
-def read_registry(prefix, keys):
+def read_registry(reader, keys):
+    """{key: reader(key)} for each key (reader: Prefix.reg_query or
+    Run.registry_of)."""
     values = {}
     for key in keys:
-        values[key] = prefix.reg_query(key)
+        values[key] = reader(key)
     return values
 
 
-def check_registry(prefix, install_dir, pack_size, wow64):
+def check_registry(run, install_dir, pack_size, wow64):
     """Checks the 21 values; returns them for printing."""
-    backup = prefix.reg_query(r"HKCR\RegNodMore.01lx") or {}
+    backup = run.prefix.reg_query(r"HKCR\RegNodMore.01lx") or {}
     pack_path = backup.get("backup", "")
     check(re.fullmatch(r"C:\\users\\[^\\]+\\AppData\\Local\\QivInsPackFileder"
                        r"\\QivInsPack[0-9]+", pack_path, re.I),
           "backup pack value %r" % pack_path)
-    table = expected_registry(install_dir, pack_path, pack_size, wow64)
-    read = read_registry(prefix, sorted({k for k, _, _ in table}))
+    table = expected_registry(install_dir, pack_path, pack_size, wow64,
+                              run.language == "zh")
+    read = read_registry(run.registry_of, sorted({k for k, _, _ in table}))
     wrong = []
     for key, name, data in table:
         got = (read.get(key) or {}).get(name)
@@ -319,28 +381,36 @@ def check_server(requests, before_click, pack_size, single_stream, game):
         check("game" not in names, "a game-center query: %r" % names)
 
 
-def check_links(prefix, install_dir, desktop):
+# Shortcut names and the start-menu folder of each language: emulator,
+# manager, uninstaller, folder.
+LINK_NAMES = {
+    "en": ("Qiv.lnk", "Stage-Deck.lnk", "Qiv_unload.lnk", "Qiv"),
+    "zh": ("泰维模拟器.lnk", "泰维多开器.lnk", "泰维卸载器.lnk", "泰维模拟器"),
+}
+
+
+def check_links(prefix, install_dir, desktop, language="en"):
     exe = install_dir + "\\bin\\Qiv.exe"
     unload = install_dir + "\\bin\\Qiv_unload.exe"
+    main, multi, uninstall, folder = LINK_NAMES[language]
+    menu = os.path.join(prefix.start_menu, folder)
     found = {
         "desktop": h.list_links(prefix.desktop),
-        "start menu": h.list_links(os.path.join(prefix.start_menu, "Qiv")),
+        "start menu": h.list_links(menu),
         "taskbar": h.list_links(prefix.taskbar),
     }
     # Without a resource pack of its own shortcuts, the desktop option
     # makes the emulator's and the multi-instance manager's shortcuts.
-    check(found["desktop"] == (["Qiv.lnk", "Stage-Deck.lnk"] if desktop
-                               else []),
+    check(found["desktop"] == (sorted([main, multi]) if desktop else []),
           "desktop links %r" % found["desktop"])
-    check(found["start menu"] == ["Qiv.lnk", "Qiv_unload.lnk"],
-          "start-menu links %r" % found["start menu"])
+    check(found["start menu"] == sorted([main, uninstall]),
+          "start-menu links %r in %s" % (found["start menu"], folder))
     check(found["taskbar"] == [], "taskbar links %r" % found["taskbar"])
-    targets = [(os.path.join(prefix.start_menu, "Qiv", "Qiv.lnk"), exe),
-               (os.path.join(prefix.start_menu, "Qiv", "Qiv_unload.lnk"),
-                unload)]
+    targets = [(os.path.join(menu, main), exe),
+               (os.path.join(menu, uninstall), unload)]
     if desktop:
-        targets.append((os.path.join(prefix.desktop, "Qiv.lnk"), exe))
-        targets.append((os.path.join(prefix.desktop, "Stage-Deck.lnk"),
+        targets.append((os.path.join(prefix.desktop, main), exe))
+        targets.append((os.path.join(prefix.desktop, multi),
                         install_dir + "\\bin\\Stagehand.exe"))
     for link, target in targets:
         check(h.link_target_in(link, target), "%s does not point at %s" % (
@@ -540,36 +610,288 @@ def toggle(inst, control, wanted):
         control, "ticked" if wanted else "unticked"))
 
 
+# A previous installation somewhere else than the default folder + dirName,
+# and the stale install pack an earlier run recorded.
+PREV_DIR = "C:\\Games\\Old Qiv"
+STALE_PACK = "C:\\Games\\QivInsPack1000"
+OLD_MARKER = "bin/old_marker.txt"
+OLD_DATA = "bin/KalmorVMS/disk0.img"
+
+
+def seed_previous(run, old_data):
+    """The registry and folders of a previous installation in PREV_DIR (its
+    data in bin\\KalmorVMS when `old_data`) and a stale backup pack; with
+    old data a stand-in emulator runs from the previous folder."""
+    prefix = run.prefix
+    unix_prev = prefix.unix(PREV_DIR)
+    for rel, size in ((OLD_MARKER, 100),) + (((OLD_DATA, 5000),)
+                                              if old_data else ()):
+        path = os.path.join(unix_prev, *rel.split("/"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(b"o" * size)
+    if not old_data:
+        # An empty data folder counts as no data.
+        os.makedirs(os.path.join(unix_prev, "bin", "KalmorVMS"))
+    with open(prefix.unix(STALE_PACK), "wb") as f:
+        f.write(b"s" * 4096)
+    prefix.reg_set(registry_prefix(run.wow64) + r"FelcoraOnline\SetupInfo",
+                   "InstallPath", PREV_DIR)
+    prefix.reg_set(r"HKCR\RegNodMore.01lx", "backup", STALE_PACK)
+    prefix.reg_set(r"HKCR\RegNodMore.01lx", "backupsize", "4096")
+    run.emulator = None
+    if old_data:
+        exe = os.path.join(unix_prev, "bin", "Qiv.exe")
+        shutil.copyfile(os.path.join(run.build, "testing", "product",
+                                     "Qiv.exe"), exe)
+        run.emulator = subprocess.Popen(
+            [h.WINE_RUN, h.winpath(exe), "-standin:stay"], env=prefix.env,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        record = os.path.join(unix_prev, "bin", "qiv_launch.txt")
+        h.wait_until(lambda: os.path.exists(record), 60,
+                     "the stand-in emulator running from the previous folder")
+    # What each pack request finds on this machine when it arrives.
+    run.at_pack = []
+
+    def look(path, range_header):
+        run.at_pack.append({
+            "range": range_header,
+            "stale": os.path.exists(prefix.unix(STALE_PACK)),
+            "prev": os.path.isdir(unix_prev),
+            "emulator": run.emulator is not None and
+            run.emulator.poll() is None})
+    run.server.server.before_pack = look
+
+
+def old_data_dialogs(inst):
+    return [x for x in h.find_windows(inst.exe_name)
+            if (lambda r: r and (r[2] - r[0], r[3] - r[1]) == DIALOG_SIZE)(
+                h.window_rect(x))]
+
+
+DIALOG_SIZE = (382, 232)
+DIALOG_CLOSE = (382 - 33 + 5, 21 + 6)
+DIALOG_YES = (201 + 42, 152 + 14)
+DIALOG_TIP2 = (41, 86, 300, 92)
+
+
+def old_data_dialog(run, name):
+    """Clicks Install and waits for the old-data dialog: logged, on the
+    display with its text; returns its rectangle."""
+    inst = run.installer
+    shown = len([n for n in inst.log_lines()
+                 if "dialog shown: old-data " in n])
+    inst.click("id_install")
+    inst.wait(lambda: len([n for n in inst.log_lines()
+                           if "dialog shown: old-data " in n]) > shown,
+              30, "the old-data dialog logged")
+    check(any("dialog shown: old-data " + OLD_DATA_TEXT in n
+              for n in inst.log_lines()), "old-data dialog text: %r" % [
+        n for n in inst.log_lines() if "dialog shown" in n])
+    frames = inst.wait(lambda: old_data_dialogs(inst), 30,
+                       "the old-data dialog on the display")
+    rect = h.window_rect(frames[0])
+    path = os.path.join(inst.work, name + ".png")
+    h.wait_until(lambda: h.screenshot(rect, path).bright_pixels(
+        DIALOG_TIP2) > 150, 15, "the old-data dialog's text")
+    inst.shots.append(path)
+    return rect
+
+
+OLD_DATA_TEXT = ("This install will delete all previous apps and data. "
+                 "To backup your data")
+
+
+def decline_old_data(run, image_before):
+    """Declines the dialog (its close button): nothing changes, and the
+    main page takes another click."""
+    inst = run.installer
+    rect = old_data_dialog(run, "dialog_old_data")
+    requests_before = len(run.server.requests)
+    h.click(rect, *DIALOG_CLOSE)
+    inst.wait(lambda: not old_data_dialogs(inst), 30,
+              "the old-data dialog closing")
+    inst.wait_log("User click Cancel delete old data", 30)
+    inst.hover_away()
+    image = inst.wait_shot("page_main_declined", lambda im: h.button_is(
+        im, "id_install", h.INSTALL_NORMAL), 15, "the main page again")
+    unix_prev = run.prefix.unix(PREV_DIR)
+    check(inst.pages() == ["id_panel_main"], "pages after declining: %r"
+          % inst.pages())
+    check(h.caption_width(image, "id_install") ==
+          h.caption_width(image_before, "id_install"),
+          "the Install caption changed after declining")
+    for rel in (OLD_MARKER, OLD_DATA, "bin/Qiv.exe"):
+        check(os.path.isfile(os.path.join(unix_prev, *rel.split("/"))),
+              "%s gone after declining" % rel)
+    check(os.path.exists(run.prefix.unix(STALE_PACK)),
+          "the stale backup pack was deleted after declining")
+    check(run.emulator.poll() is None, "the emulator ended after declining")
+    check(not inst.log_has("User click delete old data") and
+          not inst.log_has("User click to install immediately"),
+          "the installation went on after declining")
+    later = request_names(run.server.requests[requests_before:])
+    check(not later, "requests after declining: %r" % later)
+
+
+def accept_old_data(run):
+    inst = run.installer
+    rect = old_data_dialog(run, "dialog_old_data_again")
+    h.click(rect, *DIALOG_YES)
+    inst.wait_log("User click delete old data", 60)
+
+
+def check_overwrite_page(run, image):
+    """The main page of an installation over a previous one: "Overwrite
+    Install" on the button (its caption against drawn references) and the
+    custom link disabled."""
+    inst = run.installer
+    width = h.caption_width(image, "id_install")
+    overwrite = h.reference_caption(
+        "Overwrite Install", os.path.join(run.work, "ref_overwrite.png"))
+    plain = h.reference_caption("Install",
+                                os.path.join(run.work, "ref_install.png"))
+    # The compare tells the two captions apart at all.
+    check(not h.caption_matches(plain, overwrite),
+          "references too close: %d and %d" % (plain, overwrite))
+    check(h.caption_matches(width, overwrite) and
+          not h.caption_matches(width, plain),
+          "Install caption %d pixels wide: drawn \"Overwrite Install\" is "
+          "%d, \"Install\" %d" % (width, overwrite, plain))
+    log("caption %d pixels, references %d (Overwrite Install) and %d "
+        "(Install)" % (width, overwrite, plain))
+    cyan = h.cyan_pixels(image, "id_userinstall")
+    check(cyan < 5, "custom link not disabled: %d cyan pixels" % cyan)
+    inst.click("id_userinstall")
+    inst.hover_away()
+    after = inst.shot("page_main_custom_clicked")
+    check(inst.size() == h.WINDOW_SIZE and
+          inst.pages() == ["id_panel_main"] and
+          h.button_is(after, "id_install", h.INSTALL_NORMAL),
+          "the disabled custom link took the click (pages %r)"
+          % inst.pages())
+
+
+def check_previous_gone_first(run, before_click):
+    """What the first pack request after the click found: the stale backup
+    pack deleted; with old data the previous folder removed and the
+    emulator ended, which all were there at the range probe."""
+    seen = run.at_pack
+    check(len(seen) > before_click, "no pack request after the click")
+    probe, first = seen[0], seen[before_click]
+    check(probe["stale"] and probe["prev"],
+          "at the range probe: %r" % probe)
+    check(not first["stale"], "the stale backup pack was still there at "
+          "the first download request")
+    if run.emulator is not None:
+        check(probe["emulator"], "the emulator did not run at the probe")
+        check(not first["prev"], "the previous folder was still there at "
+              "the first download request")
+        check(not first["emulator"], "the emulator still ran at the first "
+              "download request")
+
+
+def visit_custom_page(run):
+    """Opens the custom page for its screenshot and goes back."""
+    inst = run.installer
+    inst.click("id_userinstall")
+    inst.wait_size(h.CUSTOM_SIZE)
+    inst.hover_away()
+    inst.wait_shot("page_custom", lambda im: h.button_is(
+        im, "id_btn_installnow", h.INSTALL_NORMAL, inst.controls), 30,
+        "the custom page")
+    inst.click("id_btn_backmain")
+    inst.wait_size(h.WINDOW_SIZE)
+    inst.hover_away()
+    return inst.wait_shot("page_main_back", lambda im: h.button_is(
+        im, "id_install", h.INSTALL_NORMAL, inst.controls), 30,
+        "the main page after Back")
+
+
+def check_chinese_page(run, image):
+    """The Chinese description: its narrower Install button, not the
+    English one, and the Chinese language logged."""
+    inst = run.installer
+    zh = h.CONTROLS_ZH["id_install"]
+    en = h.CONTROLS["id_install"]
+    check(h.button_is(image, "id_install", h.INSTALL_NORMAL, h.CONTROLS_ZH)
+          and not close_to_button(image.pixel(en[0] + 3, en[1] + en[3] // 2))
+          and not close_to_button(image.pixel(en[0] + en[2] - 4,
+                                              en[1] + en[3] // 2)),
+          "the Install button is not the Chinese description's (%d..%d)"
+          % (zh[0], zh[0] + zh[2]))
+    check(inst.log_has("OS language:2052"), "the installer did not log the "
+          "Chinese system language: %s" % inst.log_tail())
+
+
+def close_to_button(colour):
+    return h.close_to(colour, h.INSTALL_NORMAL, 8)
+
+
+def block_first_preload(run):
+    """Makes the first preload package's file name a folder in apkpack, so
+    that its file cannot be created."""
+    name = run.rc["preloads"][0]["name"]
+    folder = os.path.join(run.prefix.download_folder, "apkpack", name)
+    run.installer.wait(lambda: os.path.isdir(os.path.dirname(folder)), 60,
+                       "the apkpack folder")
+    os.makedirs(folder)
+    return name
+
+
 def run_install(args, name, exe_name, custom, no_ranges, game, rc,
-                rc_late=False, rc_missing=False):
-    run = Run(args, name, exe_name, no_ranges, rc, rc_late, rc_missing)
+                rc_late=False, rc_missing=False, rc_status=None,
+                preload_blocked=False, language="en", previous=None):
+    run = Run(args, name, exe_name, no_ranges, rc, rc_late, rc_missing,
+              rc_status, language)
     run.rc_settings = rc
+    run.emulator = None
+    run.at_pack = []
+    # Whether the resource pack is applied (game shortcut, launch target).
+    rc_applied = rc is not None and not rc_status and not preload_blocked
     failed = True
     try:
+        if previous:
+            seed_previous(run, previous == "old_data")
         inst = run.start()
-        run.main_page()
+        image = run.main_page()
         # The range probe follows the query without waiting for a click.
         wanted = 3 if game else 2
         inst.wait(lambda: len(run.server.requests) >= wanted, 60,
                      "query and probe%s" % (" and game-center query"
                                             if game else ""))
+        if language == "zh":
+            check_chinese_page(run, image)
+            visit_custom_page(run)
+        if previous:
+            check_overwrite_page(run, image)
+        if preload_blocked:
+            blocked = block_first_preload(run)
         if custom:
             root = custom_page(run)
         else:
             root = run.prefix.windows(run.prefix.roaming)
-        install_dir = root + "\\" + DIR_NAME
+        install_dir = PREV_DIR if previous else root + "\\" + DIR_NAME
         run.install_dir = install_dir
+        if previous == "old_data":
+            decline_old_data(run, image)
         before_click = len(run.server.requests)
-        inst.click("id_btn_installnow" if custom else "id_install")
+        packs_before_click = len(run.at_pack)
+        if previous == "old_data":
+            accept_old_data(run)
+        else:
+            inst.click("id_btn_installnow" if custom else "id_install")
         inst.wait_size(h.WINDOW_SIZE)
         inst.hover_away()
         inst.wait_shot("page_download", lambda im: not h.button_is(
-            im, "id_install", h.INSTALL_NORMAL), 30, "the download page")
-        if rc and not rc_late:
+            im, "id_install", h.INSTALL_NORMAL, inst.controls), 30,
+            "the download page")
+        if rc and not rc_late and not rc_status:
             inst.wait_log("get apk download info success", 180)
             run.server.server.install_hold.release()
-        # The hypervisor stand-in runs for 3 s; the bar moves on from 0.93
-        # meanwhile.
+        # The hypervisor stand-in runs for 6 s (h.PACK_VM_WAIT_MS); the bar
+        # moves on from 0.93 meanwhile.
         unix_dir = run.prefix.unix(install_dir)
         vm_record = os.path.join(unix_dir, "qivvm", "QIVVM%s_started.txt"
                                  % ("a" if run.wow64 else "x"))
@@ -581,8 +903,11 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
             fills.append(h.progress_fill(inst.shot("page_installing")))
             past = [f for f in fills if f >= 376]  # 0.93 of 405 pixels
             return len(past) >= 2 and past[-1] > past[0]
-        inst.wait(bar_moved, 30, "the bar moving on from 0.93 (fills %r)"
-                     % fills, interval=0.3)
+        try:
+            inst.wait(bar_moved, 30, "the bar moving on from 0.93",
+                      interval=0.3)
+        except Failure as failure:
+            raise Failure("%s (fills %r)" % (failure, fills[-40:]))
         if rc_late:
             inst.wait_log("wait for download RC file", 120)
             inst.hover_away()
@@ -599,12 +924,21 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
         inst.wait_shot("page_complete", h.complete_page, 30, "the complete page")
 
         # What the install left.
-        problems = h.compare_tree(run.tree, unix_dir,
-                                  rc_extra_files(run, rc_late) if rc
-                                  else ())
+        extra = ()
+        if rc_applied:
+            extra = rc_extra_files(run, rc_late)
+        elif preload_blocked:
+            # Unpacked for its preload list, never applied.
+            extra = rc_extra_files(run, True)
+        elif previous == "plain":
+            extra = (OLD_MARKER,)
+        problems = h.compare_tree(run.tree, unix_dir, extra)
         check(not problems, "installed tree: %s" % "; ".join(problems[:10]))
+        if previous == "plain":
+            check(os.path.isdir(os.path.join(unix_dir, "bin", "KalmorVMS")),
+                  "the previous installation's empty data folder went")
         pack_size = os.path.getsize(run.pack)
-        check_registry(run.prefix, install_dir, pack_size, run.wow64)
+        check_registry(run, install_dir, pack_size, run.wow64)
         run_values = run.prefix.reg_query(RUN_KEY) or {}
         exe = install_dir + "\\bin\\Qiv.exe"
         if custom:
@@ -614,7 +948,7 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
         else:
             check("Qiv" not in run_values, "autostart value written: %r"
                   % run_values)
-        if rc:
+        if rc_applied:
             check_rc_links(run.prefix, install_dir,
                            multi=dict(rc).get("needmulti") == "true")
             if rc_late:
@@ -623,7 +957,24 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
             else:
                 check_preloads(run, unix_dir)
         else:
-            check_links(run.prefix, install_dir, desktop=not custom)
+            check_links(run.prefix, install_dir, desktop=not custom,
+                        language=language)
+        if rc_status:
+            asked = [r["status"] for r in run.server.requests
+                     if h.request_name(r) == "rcpack"]
+            check(asked == [rc_status], "resource pack requests answered %r,"
+                  " expected one answered %d" % (asked, rc_status))
+            check("preload" not in request_names(run.server.requests),
+                  "preloads without a resource pack")
+            check(inst.log_has("rc pack not on the server (HTTP %d)"
+                               % rc_status), "the left-out resource pack "
+                  "not logged")
+        if preload_blocked:
+            check_blocked_preload(run, unix_dir, blocked)
+        if previous:
+            check_previous_gone_first(run, packs_before_click)
+            check(not os.path.exists(run.prefix.unix(STALE_PACK)),
+                  "the stale backup pack is there")
         registered = os.path.join(unix_dir, "bin", "sound_tap_registered.txt")
         check(os.path.exists(registered) and h.read_text(registered)
               .startswith("DllRegisterServer"), "sound_tap not registered")
@@ -635,7 +986,8 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
 
         pages = inst.pages()
         wanted_pages = ["id_panel_main"] + (
-            ["id_panel_userdef"] if custom else []) + [
+            ["id_panel_userdef", "id_panel_main"] if language == "zh"
+            else []) + (["id_panel_userdef"] if custom else []) + [
             "id_panel_download", "id_panel_complete"]
         check(pages == wanted_pages, "pages shown %r, expected %r" % (
             pages, wanted_pages))
@@ -648,7 +1000,7 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
         h.wait_until(lambda: os.path.exists(launch), 60, "qiv_launch.txt")
         run.prefix.wait_idle()
         first = h.read_text(launch).split("\r\n")[0]
-        wanted_line = '"%s" %s' % (exe, launch_params(game, bool(rc)))
+        wanted_line = '"%s" %s' % (exe, launch_params(game, rc_applied))
         check(first == wanted_line, "emulator command line %r, expected %r"
               % (first, wanted_line))
         check(not os.path.exists(run.prefix.download_folder),
@@ -658,7 +1010,28 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
         check(logs, "no log file in the pack folder")
         failed = False
     finally:
+        if run.emulator is not None and run.emulator.poll() is None:
+            run.emulator.kill()
+            run.emulator.wait()
         run.close(failed)
+
+
+def check_blocked_preload(run, unix_dir, blocked):
+    """The package whose file could not be created: logged, asked for
+    never, the other one fetched; nothing in bin\\preload."""
+    inst = run.installer
+    check(inst.log_has("cteate apk0 file failed"),
+          "the failed file creation not logged")
+    asked = [r["target"].split("?")[0] for r in run.server.requests
+             if h.request_name(r) == "preload"]
+    others = ["/files/" + p["url"] for p in run.rc["preloads"]
+              if p["name"] != blocked]
+    check(asked == others, "preload requests %r, expected %r" % (
+        asked, others))
+    check(inst.log_has("apk1 file download completed"),
+          "the next package did not come after the skipped one")
+    check(not os.path.exists(os.path.join(unix_dir, "bin", "preload")),
+          "bin\\preload made for a left-out resource pack")
 
 
 # -- the window cases --------------------------------------------------------
@@ -717,6 +1090,10 @@ def run_agreement_link(args):
             "the main page after the agreement")
         check(inst.size() == h.WINDOW_SIZE and h.check_mark(
             before, "id_checkbox"), "the main page changed")
+        # The main window takes clicks again: the custom link opens its
+        # page.
+        inst.click("id_userinstall")
+        inst.wait_size(h.CUSTOM_SIZE)
         failed = False
     finally:
         run.close(failed)
@@ -728,7 +1105,10 @@ def agreement_windows(inst):
                 h.window_rect(x))]
 
 
-def open_agreement(inst, timeout=30):
+def open_agreement(inst, timeout=30, on_frame=False):
+    """Opens the agreement through its link and ends it with a click: on
+    the frame beside the title with `on_frame` or in Chinese, else on the
+    text."""
     inst.click("id_openurl")
     frames = inst.wait(lambda: agreement_windows(inst), timeout,
                        "the agreement window")
@@ -737,9 +1117,15 @@ def open_agreement(inst, timeout=30):
     h.wait_until(lambda: h.screenshot(rect, path).bright_pixels(
         (40, 60, 560, 250)) > 200, 15, "the agreement text")
     inst.shots.append(path)
-    h.click(rect, 300, 200)
+    h.click(rect, *((100, 20) if on_frame or inst.language == "zh"
+                    else (300, 200)))
     h.wait_until(lambda: not agreement_windows(inst), 30,
                  "the agreement closing")
+    # Its text window goes with it: nothing of the agreement is left over
+    # the main window.
+    h.wait_until(lambda: h.find_windows(inst.exe_name) == [inst.xid], 15,
+                 "only the main window left on the display (windows %r, "
+                 "main %r)" % (h.find_windows(inst.exe_name), inst.xid))
 
 
 def run_window(args):

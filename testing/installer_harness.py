@@ -96,11 +96,28 @@ DIALOG_CONTROLS = {
     "id_static_tip2": (41, 86, 300, 92),
 }
 
+# The Chinese description (LC_ALL=zh_CN.UTF-8) moves and resizes these; the
+# rest sit where the English ones do.
+CONTROLS_ZH = dict(CONTROLS)
+CONTROLS_ZH.update({
+    "id_install": _panel(180, 28, 120, 42),
+    "id_checkbox": _panel(20, 89, 70, 27),
+    "id_openurl": _panel(92, 94, 160, 27),
+    "id_checkbox_shortcut": _panel(20, 87, 155, 27),
+    "id_checkbox_easymenu": _panel(185, 87, 125, 27),
+    "id_checkbox_autorun": _panel(325, 87, 125, 27),
+})
+LANGUAGES = {
+    # name: environment of the installer, control places, log code page
+    "en": ({}, CONTROLS, "cp1252"),
+    "zh": ({"LC_ALL": "zh_CN.UTF-8"}, CONTROLS_ZH, "gbk"),
+}
+
 
 # Where a click lands on each control: the check box's mark (20 x 20 at
 # the left), the start of a link's text, a button's middle.
-def click_point(control):
-    x, y, w, h = CONTROLS[control]
+def click_point(control, controls=None):
+    x, y, w, h = (controls or CONTROLS)[control]
     if control.startswith("id_checkbox"):
         return x + 10, y + h // 2
     if control in ("id_openurl", "id_userinstall"):
@@ -289,16 +306,20 @@ class Prefix:
     def download_folder(self):
         return os.path.join(self.local_appdata, "QivInsPackFileder")
 
-    def run(self, *args, timeout=120):
-        out = subprocess.run([WINE_RUN] + list(args), env=self.env,
+    def run(self, *args, timeout=120, env=None, encoding="utf-8"):
+        """Runs a program of the prefix to its end: (exit code, output
+        decoded from `encoding`); `env` adds to the environment."""
+        out = subprocess.run([WINE_RUN] + list(args),
+                             env=dict(self.env, **(env or {})),
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, timeout=timeout)
-        return out.returncode, out.stdout.decode("utf-8", "replace")
+        return out.returncode, out.stdout.decode(encoding, "replace")
 
-    def reg_query(self, key):
+    def reg_query(self, key, env=None, encoding="utf-8"):
         """Values of one registry key (64-bit view) as {name: data}; the
         unnamed value is "". None when the key is missing."""
-        code, text = self.run("reg", "query", key, "/reg:64")
+        code, text = self.run("reg", "query", key, "/reg:64", env=env,
+                              encoding=encoding)
         if code != 0:
             return None
         values = {}
@@ -309,10 +330,17 @@ class Prefix:
             if len(parts) < 2 or not parts[1].startswith("REG_"):
                 continue
             name = parts[0]
-            if name in ("(Default)", "(default)"):
+            # reg.exe names the unnamed value in the system language.
+            if name in ("(Default)", "(default)", "(默认)"):
                 name = ""
             values[name] = parts[2] if len(parts) > 2 else ""
         return values
+
+    def reg_set(self, key, name, data):
+        """Writes the string value `name` of `key` (64-bit view)."""
+        code, text = self.run("reg", "add", key, "/v", name, "/d", data,
+                              "/f", "/reg:64")
+        check(code == 0, "reg add %s %s: %d %s" % (key, name, code, text))
 
     def wait_idle(self, timeout=60):
         """Waits until every process of the prefix has ended."""
@@ -354,7 +382,9 @@ def runs_under_wow64(exe):
 # -- the install pack ------------------------------------------------------
 
 PACK_BULK_MIB = 4
-PACK_VM_WAIT_MS = 3000
+# Long enough for a busy machine to take two screenshots of the bar moving
+# on from 0.93 while the hypervisor stand-in runs.
+PACK_VM_WAIT_MS = 6000
 
 
 def ensure_pack(build):
@@ -369,9 +399,14 @@ def ensure_pack(build):
     check(standins, "stand-ins not built in %s (target qiv_standins)" % build)
     newest = max(os.path.getmtime(p) for p in standins + [os.path.join(
         REPO, "testing", "product", "make_install_pack.py")])
+    # The pack is made again when the parameters it was made with change.
+    params = "bulk-mib %d vm-wait-ms %d\n" % (PACK_BULK_MIB, PACK_VM_WAIT_MS)
+    params_path = os.path.join(folder, "pack.params")
     with _locked(os.path.join(folder, "pack.lock")):
+        made_with = read_text(params_path) if os.path.exists(params_path) \
+            else ""
         if os.path.exists(pack) and os.path.isdir(tree) and \
-                os.path.getmtime(pack) >= newest:
+                os.path.getmtime(pack) >= newest and made_with == params:
             return pack, tree
         shutil.rmtree(tree, ignore_errors=True)
         os.makedirs(os.path.dirname(pack), exist_ok=True)
@@ -380,6 +415,8 @@ def ensure_pack(build):
             "--build", build, "--bulk-mib", str(PACK_BULK_MIB),
             "--vm-wait-ms", str(PACK_VM_WAIT_MS), "--tree", tree,
             "--out", pack], check=True, stdout=subprocess.DEVNULL)
+        with open(params_path, "w") as f:
+            f.write(params)
     return pack, tree
 
 
@@ -441,14 +478,15 @@ class Server:
 
     def __init__(self, packs_folder, record_path, ignore_ranges=False,
                  scenario="good", rc_pack=None, hold_install_pack=False,
-                 pace_held_parts=False):
+                 pace_held_parts=False, rc_pack_status=None):
         if os.path.exists(record_path):
             os.remove(record_path)
         self.record_path = record_path
         self.server = product_server.ProductServer(
             packs_folder, record_path, scenario, "127.0.0.1", API_PORT,
             WEB_PORT, rc_pack=rc_pack, hold_install_pack=hold_install_pack,
-            pace_held_parts=pace_held_parts)
+            pace_held_parts=pace_held_parts,
+            rc_pack_status=rc_pack_status)
         self.server.ignore_ranges = ignore_ranges
         # The ports are fixed: wait (bounded) while another run holds them.
         deadline = time.time() + 300
@@ -508,12 +546,15 @@ def describe_request(entry):
 
 class Installer:
     """QivInstaller.exe started in `prefix` with the debug log on, from a
-    copy named `exe_name` in the work folder `work` (its current folder)."""
+    copy named `exe_name` in the work folder `work` (its current folder),
+    in the system language `language` (a key of LANGUAGES)."""
 
     def __init__(self, build, prefix, work, exe_name="QivInstaller.exe",
                  args=("-unExternalQiv:",), exe=None, extra_env=None,
-                 ignore_file_size_signal=False):
+                 ignore_file_size_signal=False, language="en"):
         self.prefix = prefix
+        self.language = language
+        language_env, self.controls, self.log_encoding = LANGUAGES[language]
         self.exe_name = exe_name
         os.makedirs(work, exist_ok=True)
         self.work = work
@@ -525,6 +566,7 @@ class Installer:
         # Wine's own errors (a display it cannot open, a window it cannot
         # make) go to installer.out beside the installer's output.
         env.setdefault("WINEDEBUG", "err+all,fixme-all")
+        env.update(language_env)
         env.update(extra_env or {})
         self.output_path = os.path.join(work, "installer.out")
         self.output = open(self.output_path, "wb")
@@ -606,7 +648,7 @@ class Installer:
 
     def click(self, control):
         self.refresh_rect()
-        x, y = click_point(control)
+        x, y = click_point(control, self.controls)
         click(self.rect, x, y)
 
     def dialog_rect(self, timeout=60):
@@ -659,7 +701,8 @@ class Installer:
         for path in sorted(glob.glob(os.path.join(self.prefix.pack_folder,
                                                   "*.log"))):
             with open(path, "rb") as f:
-                lines += f.read().decode("cp1252", "replace").splitlines()
+                lines += f.read().decode(self.log_encoding,
+                                         "replace").splitlines()
         return lines
 
     def pages(self):
@@ -717,20 +760,20 @@ CYAN = (0, 213, 254)
 RED = (255, 0, 0)
 
 
-def button_colour(image, control):
+def button_colour(image, control, controls=None):
     """Colour of a skinned button's face, a few pixels in from its left
     edge at mid height (away from its caption)."""
-    x, y, w, h = CONTROLS[control]
+    x, y, w, h = (controls or CONTROLS)[control]
     return image.pixel(x + 3, y + h // 2)
 
 
-def button_is(image, control, colour):
-    return close_to(button_colour(image, control), colour, 8)
+def button_is(image, control, colour, controls=None):
+    return close_to(button_colour(image, control, controls), colour, 8)
 
 
-def check_mark(image, control):
+def check_mark(image, control, controls=None):
     """Whether a check box shows its check mark (white middle)."""
-    x, y, w, h = CONTROLS[control]
+    x, y, w, h = (controls or CONTROLS)[control]
     return min(image.pixel(x + 10, y + h // 2)) >= 200
 
 
@@ -962,3 +1005,47 @@ def list_links(folder):
 
 def json_dump(value):
     return json.dumps(value, indent=1, ensure_ascii=False)
+
+
+# -- captions compared with a drawn reference --------------------------------
+
+CAPTION_FONT = "/usr/share/wine/fonts/tahoma.ttf"  # the big font: Tahoma
+# The big font is 16 pixels high as a GDI cell height (ascent + descent);
+# Tahoma's em is 2048 of the 2472 units of its cell: 13 pixels.
+CAPTION_PIXELS = 13
+
+
+def ink_span(image, box, threshold=200):
+    """(first, last) column of `box` holding a light pixel (caption text
+    on a button), relative to the box; None without one."""
+    x0, y0, w, h = box
+    columns = [dx for dx in range(w)
+               if any(min(image.pixel(x0 + dx, y0 + dy)) >= threshold
+                      for dy in range(h))]
+    return (columns[0], columns[-1]) if columns else None
+
+
+def reference_caption(text, path):
+    """The width in pixels of `text` drawn by ImageMagick in the font the
+    big buttons use (light on black, saved at `path`)."""
+    subprocess.run(["convert", "-background", "black", "-fill", "white",
+                    "-font", CAPTION_FONT, "-pointsize", str(CAPTION_PIXELS),
+                    "label:" + text, path], check=True)
+    drawn = Image(path)
+    span = ink_span(drawn, (0, 0, drawn.width, drawn.height), 128)
+    check(span, "nothing drawn for %r" % text)
+    return span[1] - span[0] + 1
+
+
+def caption_width(image, control, controls=None):
+    """Width of the light caption text inside a skinned button."""
+    x, y, w, h = (controls or CONTROLS)[control]
+    span = ink_span(image, (x + 2, y + 4, w - 4, h - 8))
+    return span[1] - span[0] + 1 if span else 0
+
+
+def caption_matches(width, reference, tolerance=0.15):
+    """Whether a caption `width` pixels wide is the drawn reference's text:
+    within `tolerance` of its width (GDI+ and FreeType space letters a
+    little differently)."""
+    return abs(width - reference) <= reference * tolerance

@@ -69,8 +69,13 @@ Resource pack (testing/resource_pack.py), off unless asked for:
                        full speed; the transfer is under way meanwhile,
                        like a slow download, instead of waiting for its
                        answer
+  --rc-pack-status N   answers every request for the resource pack with
+                       the status N (404, 410, ...) and no pack
 As ProductServer(..., resource_pack=True, hold_install_pack=True or "by-hand",
-pace_held_parts=True).
+pace_held_parts=True, rc_pack_status=N). A test may also set
+ProductServer.before_pack to a callable(path, range header), called on the
+serving thread before each pack request is answered (to look at the machine
+at that moment).
 
 Command line:
   product_server.py --host 127.0.0.1 --port 9090 --packs DIR --scenario NAME
@@ -331,10 +336,16 @@ class _ProductHandler(http_test_server._Handler):
             owner.install_hold.before_pack(url.path,
                                            self.headers.get("Range"),
                                            install_pack)
+        if owner.before_pack is not None:
+            owner.before_pack(url.path, self.headers.get("Range"))
         if rc_pack and url.path == "/files/" + rc_pack:
             while not owner.rc_pack_release.wait(0.1):
                 if owner.stopping.is_set():
                     break
+            if owner.rc_pack_status:
+                status = owner.rc_pack_status
+                owner.note(self._pack_verdict, "rc-pack-status", self, status)
+                return self._answer_simple(status, b"gone", None, send_body)
         self._sent_to = None
         http_test_server._Handler._serve(self, send_body)
         owner.install_hold.after_pack(url.path, self._sent_to, rc_pack,
@@ -372,7 +383,7 @@ class ProductServer(http_test_server.HttpTestServer):
                  port=0, web_port=None, install_pack=None, rc_pack=None,
                  deployment=DEFAULT_DEPLOYMENT, game_center_file=None,
                  resource_pack=False, hold_install_pack=False,
-                 pace_held_parts=False):
+                 pace_held_parts=False, rc_pack_status=None):
         super().__init__(packs, None, host=host, port=port)
         self.pace_held_parts = pace_held_parts
         if scenario not in SCENARIOS:
@@ -397,6 +408,9 @@ class ProductServer(http_test_server.HttpTestServer):
         self.install_hold = InstallPackHold(
             bool(hold_install_pack), self.stopping,
             by_hand=hold_install_pack == "by-hand")
+        # A status that answers every resource-pack request (None: served).
+        self.rc_pack_status = rc_pack_status
+        self.before_pack = None
         _, self.credentials = read_deployment(deployment)
         self._queries = 0
         self._servers = []
@@ -496,6 +510,8 @@ def main(argv=None):
     parser.add_argument("--hold-install-pack", action="store_true")
     parser.add_argument("--hold-install-pack-by-hand", action="store_true")
     parser.add_argument("--pace-held-parts", action="store_true")
+    parser.add_argument("--rc-pack-status", type=int,
+                        help="answer the resource pack with this status")
     parser.add_argument("--no-ranges", action="store_true",
                         help="answer every pack request 200 with the whole "
                         "file (the installer then downloads one stream)")
@@ -516,7 +532,8 @@ def main(argv=None):
                            args.deployment, args.game_center_json,
                            args.resource_pack,
                            "by-hand" if args.hold_install_pack_by_hand
-                           else args.hold_install_pack, args.pace_held_parts)
+                           else args.hold_install_pack, args.pace_held_parts,
+                           args.rc_pack_status)
     server.ignore_ranges = args.no_ranges
     port = server.start()
     if args.port_file:
