@@ -158,19 +158,7 @@ class Run:
         """Waits for the main page after the opening animation: the window
         at its size, the banner painted and the package query sent (the
         window-shown step sends it), and returns its screenshot."""
-        inst = self.installer
-        inst.find_window()
-        inst.wait(lambda: "id_panel_main" in inst.pages(), 90,
-                  "the main page logged as shown")
-        inst.wait(lambda: any(h.request_name(r) == "infor"
-                              for r in self.server.requests),
-                  90, "the package query")
-        inst.hover_away()
-        image = inst.wait_shot(
-            "page_main", lambda im: h.banner_painted(im, self.skin) and
-            h.button_is(im, "id_install", h.INSTALL_NORMAL), 30,
-            "the main page painted")
-        return image
+        return self.installer.wait_main_page(self.server, self.skin)
 
     def close(self, failed):
         if self.installer:
@@ -253,15 +241,8 @@ def check_registry(prefix, install_dir, pack_size, wow64):
     return [(k, n, (read.get(k) or {}).get(n)) for k, n, _ in table]
 
 
-def request_names(requests):
-    return [h.request_name(r) for r in requests]
-
-
-def parse_range(text):
-    m = re.fullmatch(r"bytes=(\d+)-(\d*)", (text or "").replace(" ", ""))
-    if not m:
-        return None
-    return int(m.group(1)), int(m.group(2)) + 1 if m.group(2) else None
+request_names = h.request_names
+parse_range = h.parse_range
 
 
 def check_server(requests, before_click, pack_size, single_stream, game):
