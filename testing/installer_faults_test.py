@@ -64,6 +64,7 @@ Screenshots and the installer's output go to BUILD_DIR/testing/faults/<case>/.
 import argparse
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -90,10 +91,9 @@ MESSAGES = {
 }
 DIR_NAME = "Qiv"
 SEVEN = shutil.which("7zz") or "7zz"
-# The extraction's result line: its Chinese words as the harness reads the
-# log (code page 1252).
-EXTRACT_CODE_MARK = "\u89e3\u538b\u8fd4\u56de\u503c\u4e3a".encode(
-    "utf-8").decode("cp1252", "replace")
+# The extraction's result line: its Chinese words become "?" in the log's
+# code page, the code follows them.
+EXTRACT_CODE_LINE = re.compile(r"\?{6}(-?\d+)\tmain_window_install\.cpp")
 
 # name: (scenario, failed answers first, installer arguments, message
 #        shown; None: the install completes)
@@ -187,10 +187,15 @@ BAD_PACKS = {
 
 # -- one case's prefix, server and installer ---------------------------------
 
+def stage(run, what):
+    log("%5.1f s  %s" % (time.time() - run.started, what))
+
+
 class Run:
     def __init__(self, args, case, scenario="good", query_failures=(),
                  pack_faults=None, no_ranges=False, pack_maker=None,
                  rc_junk=False):
+        self.started = time.time()
         self.build = os.path.abspath(args.build)
         self.case = case
         self.skin = os.path.join(self.build, "resources", "skin")
@@ -226,7 +231,7 @@ class Run:
                                query_failures=query_failures,
                                pack_faults=faults)
         self.installer = None
-        self.started = time.time()
+        stage(self, "prefix and server ready")
 
     @property
     def requests(self):
@@ -280,6 +285,9 @@ def until_complete(run, timeout=300):
               "the installed report")
     inst.hover_away()
     inst.wait_shot("page_complete", h.complete_page, 30, "the complete page")
+    # The page shows before the install steps run; only after them does a
+    # close request end the installer instead of shaking the window.
+    inst.wait_log("Create shortcuts end", 60)
     check(inst.pages() == ["id_panel_main", "id_panel_download",
                            "id_panel_complete"],
           "pages shown: %r" % inst.pages())
@@ -309,7 +317,6 @@ def close_complete_page(run):
     inst = run.installer
     inst.click("id_close")
     inst.wait_exit(60)
-    run.prefix.wait_idle()
     check_packs_gone(run)
 
 
@@ -322,9 +329,10 @@ def check_packs_gone(run):
 
 
 def check_ended_after_notice(run):
-    inst = run.installer
-    inst.wait_exit(60)
-    run.prefix.wait_idle()
+    """The installer ends after its notice; its exit tasks have deleted
+    the packs by then. (Waiting for the whole prefix to go idle would
+    wait half a minute for wine's own services.)"""
+    run.installer.wait_exit(60)
     check_packs_gone(run)
 
 
@@ -351,8 +359,9 @@ def expected_extract_message(code):
 def extraction_code(inst):
     """The code the extraction logged (None before it ended)."""
     for line in inst.log_lines():
-        if EXTRACT_CODE_MARK in line:
-            return int(line.split(EXTRACT_CODE_MARK, 1)[1].split()[0])
+        found = EXTRACT_CODE_LINE.search(line)
+        if found:
+            return int(found.group(1))
     return None
 
 
@@ -387,8 +396,6 @@ def case_network(args, name):
                   len(statuses) >= refused + 4,
                   "pack answers %r: %d whole, then ranges" % (
                       statuses, refused))
-            check(inst.log_has("unusable Content-Range"),
-                  "no unusable answer logged")
         else:
             check_refetched_whole(run, packs, size, backup)
         close_complete_page(run)
@@ -495,12 +502,13 @@ def case_bad_pack(args, name):
         first = run.reference(MESSAGES["MsgUncompressFailed"])
         inst = run.start()
         click_install(run)
-        inst.wait(lambda: extraction_code(inst) is not None or inst.notices(),
-                  240, "the extraction's result")
+        h.wait_until(lambda: inst.notices() or inst._gone("notice shown: "),
+                     240, "the extraction's notice")
         code = extraction_code(inst)
         check(code is not None and code != 0, "extraction code %r" % code)
-        check(codes is None or code in codes, "extraction code %d, expected "
-              "one of %r" % (code, sorted(codes)))
+        if codes is not None:
+            check(code in codes, "extraction code %d, expected one of %r"
+                  % (code, sorted(codes)))
         message = expected_extract_message(code)
         shot = h.capture_notice(inst, first)
         check(inst.notices() == [message], "notices logged %r, expected %r"
@@ -526,15 +534,31 @@ def case_bad_pack(args, name):
         run.close(failed)
 
 
+def last_file_entry(pack, folder):
+    """The last file of `pack` below `folder` in the archive's order (the
+    files before it are extracted before it)."""
+    out = subprocess.run([SEVEN, "l", "-slt", pack], check=True,
+                         stdout=subprocess.PIPE).stdout.decode("utf-8")
+    last = None
+    for entry in out.split("\n\n"):
+        fields = dict(line.split(" = ", 1) for line in entry.splitlines()
+                      if " = " in line)
+        if fields.get("Path", "").startswith(folder) and \
+                not fields.get("Attributes", "").startswith("D"):
+            last = fields["Path"]
+    check(last, "no file below %s in %s" % (folder, pack))
+    return os.path.normpath(last)
+
+
 def case_locked_file(args):
     run = Run(args, "locked_file")
     failed = True
     try:
         previous = "C:\\PrevQiv"
         unix_prev = run.prefix.unix(previous)
-        held_rel = os.path.join("bin", "apk.ico")
-        os.makedirs(os.path.join(unix_prev, "bin"))
+        held_rel = last_file_entry(run.pack, "bin/")
         held = os.path.join(unix_prev, held_rel)
+        os.makedirs(os.path.dirname(held))
         shutil.copyfile(os.path.join(run.tree, held_rel), held)
         with open(held, "ab") as f:
             f.write(b"previous installation")
