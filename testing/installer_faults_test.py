@@ -380,7 +380,9 @@ def case_network(args, name):
     try:
         inst = run.start()
         click_install(run)
+        stage(run, "clicked")
         until_complete(run)
+        stage(run, "complete")
         backup = check_installed(run)
         size = os.path.getsize(run.pack)
         packs = pack_requests(run)[1:]  # after the probe
@@ -398,7 +400,9 @@ def case_network(args, name):
                       statuses, refused))
         else:
             check_refetched_whole(run, packs, size, backup)
+        stage(run, "checked")
         close_complete_page(run)
+        stage(run, "closed")
         failed = False
     finally:
         run.close(failed)
@@ -424,10 +428,14 @@ def check_resumed_parts(run, packs, size, faults):
                   for i in range(faults["drop_parts"] + 1)]
         check(begins == wanted, "part %d asked from %r, expected %r"
               % (k, begins, wanted))
+    # The stalled request was waited for, not given up: the part has no
+    # request after it, and the pack was complete only after the stall.
     stall = [p for p in packs if h.parse_range(p["range"])[1] ==
              ends[faults["stall_part"]]][-1]
-    check(stall["time"] - run.started > faults["stall_seconds"],
-          "the stalled request")
+    loaded = [r for r in run.requests if h.request_name(r) == "loaded"][0]
+    check(loaded["time"] - stall["time"] >= faults["stall_seconds"],
+          "loaded %.1f s after the stalled request" % (
+              loaded["time"] - stall["time"]))
 
 
 def check_refetched_whole(run, packs, size, backup):
