@@ -187,7 +187,7 @@ BAD_PACKS = {
 
 # -- one case's prefix, server and installer ---------------------------------
 
-def stage(run, what):
+def mark(run, what):
     log("%5.1f s  %s" % (time.time() - run.started, what))
 
 
@@ -231,7 +231,7 @@ class Run:
                                query_failures=query_failures,
                                pack_faults=faults)
         self.installer = None
-        stage(self, "prefix and server ready")
+        mark(self, "prefix and server ready")
 
     @property
     def requests(self):
@@ -380,9 +380,9 @@ def case_network(args, name):
     try:
         inst = run.start()
         click_install(run)
-        stage(run, "clicked")
+        mark(run, "clicked")
         until_complete(run)
-        stage(run, "complete")
+        mark(run, "complete")
         backup = check_installed(run)
         size = os.path.getsize(run.pack)
         packs = pack_requests(run)[1:]  # after the probe
@@ -400,9 +400,9 @@ def case_network(args, name):
                       statuses, refused))
         else:
             check_refetched_whole(run, packs, size, backup)
-        stage(run, "checked")
+        mark(run, "checked")
         close_complete_page(run)
-        stage(run, "closed")
+        mark(run, "closed")
         failed = False
     finally:
         run.close(failed)
@@ -487,7 +487,7 @@ def case_answer(args, name):
                   if failures else len(queries) == 1,
                   "queries answered %r" % [q["status"] for q in queries])
             gaps = [b["time"] - a["time"] for a, b in zip(queries, queries[1:])]
-            check(all(0.9 <= g <= 5 for g in gaps), "query gaps %r s" % gaps)
+            check(all(0.9 <= g <= 3 for g in gaps), "query gaps %r s" % gaps)
             if installer_args:
                 # The parts cover the probe's length, not "fileSize".
                 ends = [h.parse_range(p["range"])[1]
