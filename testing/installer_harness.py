@@ -728,9 +728,16 @@ class NoticeReference:
             process.wait()
 
     def click_button(self, window):
-        """Clicks the button of a notice dialog at `window`'s place."""
+        """Clicks the button of a notice dialog at `window`'s place, with
+        the pointer coming from inside the dialog, and then takes the
+        pointer to the screen's corner: the notice's button lies where
+        the main window's Install button will be, and a window that
+        appears under a resting pointer may take a stale button state
+        from the gone dialog for a click."""
         l, t, r, b = self.button
+        move_to(window, 5, 5)
         click(window, (l + r) // 2, (t + b) // 2)
+        xdotool("mousemove", "--sync", 0, 0)
 
     def text_pixels(self, image):
         l, t, r, b = self.tip
