@@ -12,6 +12,9 @@ parameters, so one running server serves every test case at once:
                   URL (path + query); later requests are served normally
   stall=S         after the headers (and stall_after=N body bytes), send
                   nothing for S seconds, then close the socket
+  pause=S         after stall_after=N body bytes, send nothing for S
+                  seconds, then send the rest (a transfer that stalls and
+                  recovers)
   length=missing  no Content-Length; the body ends when the socket closes
   length=N        announce Content-Length N whatever the body really holds
   delay=S         record the request, then wait S seconds (or until the
@@ -26,6 +29,9 @@ Resources:
   GET  /text?body=<pct>     the percent-decoded body (may hold %00 bytes)
   GET  /fill?size=N         N bytes of "x"
   POST <any path>           the form body is recorded; the answer is "ok"
+
+A subclass may add misbehaviour of its own to a request without a query
+(HttpTestServer.faults_for returns extra parameters of the list above).
 
 Every request appends one line to the record file (and to `requests`):
   <METHOD> <path?query> range=<Range header or -> status=<n> body=<pct body>
@@ -112,6 +118,7 @@ class _Handler(BaseHTTPRequestHandler):
         url = urllib.parse.urlsplit(self.path)
         params = _params(url.query)
         owner = self.server.owner
+        params.update(owner.faults_for(self, url.path))
         if url.path == "/_control/release":
             owner.release_stalls()
             self._answer_simple(200, b"released", None, send_body)
@@ -182,7 +189,7 @@ class _Handler(BaseHTTPRequestHandler):
         if misbehave and "drop" in params:
             limit = min(limit, int(params["drop"]))
         stall_at = None
-        if misbehave and "stall" in params:
+        if misbehave and ("stall" in params or "pause" in params):
             stall_at = min(limit, int(params.get("stall_after", "0")))
         try:
             sent = self._send_range(body, begin, begin + limit, stall_at, params)
@@ -213,7 +220,14 @@ class _Handler(BaseHTTPRequestHandler):
             offset += step
         if stall_at is not None:
             self.wfile.flush()
-            self.server.owner.wait_stall(float(params["stall"]))
+            if "pause" in params:
+                self.server.owner.wait_stall(float(params["pause"]))
+                while offset < end:
+                    step = min(CHUNK, end - offset)
+                    self.wfile.write(body[offset:offset + step])
+                    offset += step
+            else:
+                self.server.owner.wait_stall(float(params["stall"]))
         return offset - begin
 
 
@@ -322,6 +336,11 @@ class HttpTestServer:
         with self._lock:
             self._release.set()
             self._release = threading.Event()
+
+    def faults_for(self, handler, path):
+        """Extra misbehaviour parameters for a request (see the module
+        docstring); none here. Runs on the request's thread."""
+        return {}
 
     def take_misbehaviour(self, path, params):
         """Whether this request gets the misbehaviour its query asks for;

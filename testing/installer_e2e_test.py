@@ -206,20 +206,7 @@ class Run:
         """Waits for the main page after the opening animation: the window
         at its size, the banner painted and the package query sent (the
         window-shown step sends it), and returns its screenshot."""
-        inst = self.installer
-        inst.find_window()
-        inst.wait(lambda: "id_panel_main" in inst.pages(), 90,
-                  "the main page logged as shown")
-        inst.wait(lambda: any(h.request_name(r) == "infor"
-                              for r in self.server.requests),
-                  90, "the package query")
-        inst.hover_away()
-        image = inst.wait_shot(
-            "page_main", lambda im: h.banner_painted(im, self.skin) and
-            h.button_is(im, "id_install", h.INSTALL_NORMAL, inst.controls),
-            30,
-            "the main page painted")
-        return image
+        return self.installer.wait_main_page(self.server, self.skin)
 
     def registry_of(self, key):
         """reg_query in the case's language: the console code page of the
@@ -315,15 +302,8 @@ def check_registry(run, install_dir, pack_size, wow64):
     return [(k, n, (read.get(k) or {}).get(n)) for k, n, _ in table]
 
 
-def request_names(requests):
-    return [h.request_name(r) for r in requests]
-
-
-def parse_range(text):
-    m = re.fullmatch(r"bytes=(\d+)-(\d*)", (text or "").replace(" ", ""))
-    if not m:
-        return None
-    return int(m.group(1)), int(m.group(2)) + 1 if m.group(2) else None
+request_names = h.request_names
+parse_range = h.parse_range
 
 
 def check_server(requests, before_click, pack_size, single_stream, game):
@@ -666,11 +646,10 @@ def seed_previous(run, old_data):
 
 def old_data_dialogs(inst):
     return [x for x in h.find_windows(inst.exe_name)
-            if (lambda r: r and (r[2] - r[0], r[3] - r[1]) == DIALOG_SIZE)(
+            if (lambda r: r and (r[2] - r[0], r[3] - r[1]) == h.DIALOG_SIZE)(
                 h.window_rect(x))]
 
 
-DIALOG_SIZE = (382, 232)
 DIALOG_CLOSE = (382 - 33 + 5, 21 + 6)
 DIALOG_YES = (201 + 42, 152 + 14)
 DIALOG_TIP2 = (41, 86, 300, 92)

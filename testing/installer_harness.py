@@ -23,6 +23,10 @@ scripts/demo use them together):
                            clicked at their places, screenshots and pixels,
                            its debug log read
   compare_tree             an installed tree against the pack's source
+  NoticeReference          the notice dialog as uikit_gallery draws it for a
+                           text, in the same prefix: its message rectangle
+                           (id_static_tip2) to compare with the installer's
+                           notice, and where its button is
 
 Geometry: the main window is 492 x 402 (492 x 472 on the custom page),
 centred on the screen; page controls sit in the panel at (6, 246); controls
@@ -33,6 +37,7 @@ import fcntl
 import glob
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -478,7 +483,8 @@ class Server:
 
     def __init__(self, packs_folder, record_path, ignore_ranges=False,
                  scenario="good", rc_pack=None, hold_install_pack=False,
-                 pace_held_parts=False, rc_pack_status=None):
+                 pace_held_parts=False, rc_pack_status=None,
+                 query_failures=(), pack_faults=None):
         if os.path.exists(record_path):
             os.remove(record_path)
         self.record_path = record_path
@@ -488,6 +494,10 @@ class Server:
             pace_held_parts=pace_held_parts,
             rc_pack_status=rc_pack_status)
         self.server.ignore_ranges = ignore_ranges
+        # Misbehaviour (product_server.py's docstring): failed answers of
+        # the first package queries, faults of the install pack's requests.
+        self.server.query_failures = list(query_failures)
+        self.server.pack_faults = dict(pack_faults or {})
         # The ports are fixed: wait (bounded) while another run holds them.
         deadline = time.time() + 300
         while True:
@@ -527,6 +537,19 @@ def request_name(entry):
     if path.startswith("/files/"):
         return "pack"
     return path
+
+
+def request_names(requests):
+    return [request_name(r) for r in requests]
+
+
+def parse_range(text):
+    """(begin, end) of a "bytes=a-b" or "bytes=a-" header (end None), or
+    None."""
+    m = re.fullmatch(r"bytes=(\d+)-(\d*)", (text or "").replace(" ", ""))
+    if not m:
+        return None
+    return int(m.group(1)), int(m.group(2)) + 1 if m.group(2) else None
 
 
 def describe_request(entry):
@@ -651,6 +674,31 @@ class Installer:
         x, y = click_point(control, self.controls)
         click(self.rect, x, y)
 
+    def wait_main_page(self, server, skin, timeout=90):
+        """Waits for the main page after the opening animation: the window
+        at its size, the page logged, the package query at the server
+        (the window-shown step sends it) and the banner and the Install
+        button painted; returns the page's screenshot."""
+        self.find_window()
+        self.wait(lambda: "id_panel_main" in self.pages(), timeout,
+                  "the main page logged as shown")
+        self.wait(lambda: any(request_name(r) == "infor"
+                              for r in server.requests),
+                  timeout, "the package query")
+        self.hover_away()
+        return self.wait_shot(
+            "page_main", lambda im: banner_painted(im, skin) and
+            button_is(im, "id_install", INSTALL_NORMAL, self.controls),
+            30,
+            "the main page painted")
+
+    def notice_window(self, timeout=120):
+        """Rectangle of the notice dialog once one is logged as shown and
+        its window is on the display."""
+        wait_until(lambda: self.notices() or self._gone("notice shown: "),
+                   timeout, "a notice")
+        return self.dialog_rect(30)
+
     def dialog_rect(self, timeout=60):
         """Screen rectangle of the open quit or notice dialog (382 x 232),
         waited for."""
@@ -750,6 +798,135 @@ class Installer:
             self.process.kill()
             self.process.wait()
         self.output.close()
+
+
+# -- the notice dialog --------------------------------------------------------
+
+
+class NoticeReference:
+    """The notice dialog with `text` as tools/uikit_gallery draws it in
+    `prefix` (--dialog notice --message TEXT): the picture of its message
+    rectangle and the place of its button, both relative to the dialog.
+    The gallery's dialog is closed again with its button."""
+
+    def __init__(self, build, prefix, text, work):
+        exe = os.path.join(build, "tools", "uikit_gallery.exe")
+        process = subprocess.Popen(
+            [WINE_RUN, winpath(exe), "--dialog", "notice", "--message", text],
+            env=prefix.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL)
+        lines, visible = [], {}
+        try:
+            window = None
+            for raw in process.stdout:
+                line = raw.decode("utf-8", "replace").split()
+                lines.append(line)
+                if line[:1] == ["window"]:
+                    window = tuple(int(v) for v in line[1:5])
+                elif line[:1] == ["visible"]:
+                    visible[line[1]] = tuple(int(v) for v in line[2:6])
+                if window and {"id_static_tip2", "id_btn_quit"} <= set(visible):
+                    break
+            check(window and "id_static_tip2" in visible,
+                  "the gallery showed no notice (%r)" % lines)
+            self.tip = visible["id_static_tip2"]
+            self.button = visible["id_btn_quit"]
+            self.text = text
+            path = os.path.join(work, "notice_reference.png")
+            state = {}
+
+            def drawn():
+                state["image"] = screenshot(window, path)
+                return self.text_pixels(state["image"]) >= 20
+            wait_until(drawn, 20, "the gallery's notice text in %r"
+                       % (self.tip,), interval=0.3)
+            self.image = state["image"]
+            self.click_button(window)
+            process.wait(timeout=30)
+        finally:
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+
+    def click_button(self, window):
+        """Clicks the button of a notice dialog at `window`'s place, with
+        the pointer coming from inside the dialog, and then takes the
+        pointer to the screen's corner: the notice's button lies where
+        the main window's Install button will be, and a window that
+        appears under a resting pointer may take a stale button state
+        from the gone dialog for a click."""
+        l, t, r, b = self.button
+        move_to(window, 5, 5)
+        click(window, (l + r) // 2, (t + b) // 2)
+        xdotool("mousemove", "--sync", 0, 0)
+
+    def text_pixels(self, image):
+        l, t, r, b = self.tip
+        return image.bright_pixels((l, t, r - l, b - t), 150)
+
+    def differences(self, image):
+        """Pixels of the message rectangle that differ (by more than 40 in
+        a channel) between `image` (a screenshot of a notice dialog) and
+        the gallery's picture."""
+        l, t, r, b = self.tip
+        count = 0
+        for y in range(t, b):
+            for x in range(l, r):
+                a, c = image.pixel(x, y), self.image.pixel(x, y)
+                if max(abs(a[i] - c[i]) for i in range(3)) > 40:
+                    count += 1
+        return count
+
+
+def check_notice(inst, reference, timeout=120):
+    """Waits for the installer's notice, checks that its message
+    rectangle shows the reference's text pixel for pixel (a few stray
+    pixels allowed) and that the log names the text, then clicks its
+    button. Returns the notice's screenshot."""
+    rect = inst.notice_window(timeout)
+    path = os.path.join(inst.work, "notice.png")
+    state = {}
+
+    def same():
+        state["image"] = screenshot(rect, path)
+        state["diff"] = reference.differences(state["image"])
+        return state["diff"] <= NOTICE_STRAY_PIXELS
+    try:
+        wait_until(same, 20, "the notice's text", interval=0.3)
+    except Failure:
+        raise Failure("the notice's message differs from %r in %d pixels "
+                      "(%s); log: %r" % (reference.text, state.get("diff"),
+                                         path, inst.notices()))
+    inst.shots.append(path)
+    check(inst.notices() == [reference.text], "notices logged %r, expected "
+          "%r" % (inst.notices(), [reference.text]))
+    reference.click_button(rect)
+    return state["image"]
+
+
+def capture_notice(inst, reference, timeout=120):
+    """The installer's notice once its message is drawn and keeps still,
+    for a text not known beforehand; then its button (at the place of the
+    reference's) is clicked. Returns the screenshot."""
+    rect = inst.notice_window(timeout)
+    path = os.path.join(inst.work, "notice.png")
+    state = {"last": None}
+
+    def still():
+        image = screenshot(rect, path)
+        drawn = reference.text_pixels(image) >= 20 and \
+            image.bytes == state["last"]
+        state["last"], state["image"] = image.bytes, image
+        return drawn
+    wait_until(still, 20, "the notice's text drawn", interval=0.3)
+    inst.shots.append(path)
+    reference.click_button(rect)
+    return state["image"]
+
+
+# Pixels of the message rectangle that may differ from the gallery's
+# picture (none differed in the runs so far).
+NOTICE_STRAY_PIXELS = 8
 
 
 # -- pixels of the English window ------------------------------------------

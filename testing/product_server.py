@@ -27,7 +27,8 @@ verify is answered 403 and recorded as refused.
 
 Every request is recorded as one JSON object per line in the record file:
   {"verdict": "accepted"|"refused"|"unsigned"|"control", "reason": ...,
-   "method": ..., "target": "<path?query>", "status": n, "body": ...}
+   "method": ..., "target": "<path?query>", "range": <Range header or null>,
+   "status": n, "body": ..., "time": <seconds since 1970, when answered>}
 
 Package-answer scenarios (--scenario, or /control/scenario):
   good             errNo "0" and every member (pack, resource pack, basePath)
@@ -46,6 +47,32 @@ Package-answer scenarios (--scenario, or /control/scenario):
   not-object       a JSON array
   nested           an object whose member nests 1100 arrays (2.2 KB), beyond
                    what the installer's JSON reader takes
+  no-fields        {"errNo": "0"} and nothing else
+  captive-portal   a Wi-Fi login page (text/html) with status 200, as a
+                   captive portal answers every address
+  filesize-wrong   fileSize 4096 more than the install pack really has
+                   (the range probe then finds another length)
+
+Failed queries before the scenario's answer (--query-failures, or
+ProductServer.query_failures): a list of "500" (status 500) and "empty"
+(status 200, empty body), one per query, in order; later queries get the
+scenario's answer.
+
+Install-pack faults (--drop-parts and the options after it, or
+ProductServer.pack_faults as a dict with the same names); the four parts
+are told apart by the end of their range:
+  drop_parts=K, drop_after=N   the first K requests of each part send N
+                               body bytes, then the connection closes
+  stall_part=I, stall_seconds=S
+                               part I's next request after its drops
+                               sends 64 KiB, sends nothing for S seconds,
+                               then the rest
+  ranges_off=N                 the N ranged requests after the probe are
+                               answered 200 with the whole pack (ranges not
+                               honoured); later ones 206 again
+  short_gets=K, short_after=N  the first K requests for the whole pack
+                               (without Range) announce the whole length
+                               but end after N body bytes
 
 Packs: the install pack is --install-pack (default: the largest *.7z of the
 packs folder), the resource pack --rc-pack (default: rc*.zip, if any).
@@ -80,7 +107,10 @@ at that moment).
 Command line:
   product_server.py --host 127.0.0.1 --port 9090 --packs DIR --scenario NAME
                     --record FILE [--web-port 8888] [--port-file FILE]
-                    [--no-ranges]
+                    [--no-ranges] [--query-failures 500,empty,...]
+                    [--drop-parts K --drop-after N] [--stall-part I
+                    --stall-seconds S] [--ranges-off N]
+                    [--short-gets K --short-after N]
                     [--run -- command args...]
 With --port 0 a free port is taken (written to --port-file). With --run the
 server runs the command beside it and ends with the command's exit code; the
@@ -101,6 +131,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -116,7 +147,17 @@ SIGNED_FIELDS = ("accessToken", "macAddress", "playerVersion", "platform",
 SCENARIOS = ("good", "good-errno2", "errno-number", "errno-other",
              "errno-missing", "retmsg", "filesize-short", "filesize-number",
              "url-no-http", "url-empty", "empty", "empty-first", "not-json",
-             "not-object", "nested")
+             "not-object", "nested", "no-fields", "captive-portal",
+             "filesize-wrong")
+QUERY_FAILURES = ("500", "empty")
+PACK_FAULTS = ("drop_parts", "drop_after", "stall_part", "stall_seconds",
+               "ranges_off", "short_gets", "short_after")
+CAPTIVE_PORTAL = (
+    b"<!DOCTYPE html>\n<html><head><title>Guest Wi-Fi</title></head>\n"
+    b"<body><h1>Welcome to Guest Wi-Fi</h1>\n"
+    b"<form method=\"post\" action=\"/login\">Room number: "
+    b"<input name=\"room\"> <input type=\"submit\" value=\"Connect\">"
+    b"</form></body></html>\n")
 # The trickle of a paced held range (--pace-held-parts).
 PACE_BYTES = 512
 PACE_SECONDS = 0.25
@@ -192,6 +233,10 @@ def package_answer(scenario, base_url, packs, install_pack, rc_pack):
         return b'["errNo", "0"]'
     if scenario == "nested":
         return b'{"errNo": "0", "extra": ' + nested_arrays() + b"}"
+    if scenario == "no-fields":
+        return b'{"errNo": "0"}'
+    if scenario == "captive-portal":
+        return CAPTIVE_PORTAL
     size = os.path.getsize(os.path.join(packs, install_pack)) \
         if install_pack else 0
     answer = {
@@ -221,6 +266,8 @@ def package_answer(scenario, base_url, packs, install_pack, rc_pack):
         answer["fileSize"] = "9999"
     elif scenario == "filesize-number":
         answer["fileSize"] = size
+    elif scenario == "filesize-wrong":
+        answer["fileSize"] = str(size + 4096)
     elif scenario == "url-no-http":
         answer["downloadUrl"] = "ftp://127.0.0.1/" + install_pack
     elif scenario == "url-empty":
@@ -315,10 +362,20 @@ class _ProductHandler(http_test_server._Handler):
                 owner.note("refused", reason, self, 403)
                 return self._answer_simple(403, b"forbidden", None, send_body)
         if url.path == API_PREFIX + "infor":
+            failure = owner.next_query_failure()
+            if failure == "500":
+                owner.note("accepted", "failure 500", self, 500)
+                return self._answer_simple(500, b"internal server error",
+                                           None, send_body)
+            if failure == "empty":
+                owner.note("accepted", "failure empty", self, 200)
+                return self._answer_simple(200, b"", None, send_body)
             payload = owner.package_answer(base_url)
             owner.note("accepted", "", self, 200)
+            kind = "text/html" if owner.scenario == "captive-portal" \
+                else "application/json"
             return self._answer_simple(
-                200, payload, {"Content-Type": "application/json"}, send_body)
+                200, payload, {"Content-Type": kind}, send_body)
         if url.path.startswith(API_PREFIX):
             name = url.path[len(API_PREFIX):]
             status = 200 if name in REPORTS else 404
@@ -414,6 +471,52 @@ class ProductServer(http_test_server.HttpTestServer):
         _, self.credentials = read_deployment(deployment)
         self._queries = 0
         self._servers = []
+        # Answers for the first queries ("500", "empty"), then the scenario.
+        self.query_failures = []
+        # Install-pack faults (module docstring); {} serves the pack as it is.
+        self.pack_faults = {}
+        self._fault_counts = {}
+
+    def next_query_failure(self):
+        """The failure the next package query gets, or None."""
+        with self._lock:
+            if self.query_failures:
+                return self.query_failures.pop(0)
+        return None
+
+    def faults_for(self, handler, path):
+        """Misbehaviour (http_test_server parameters) for one request of
+        the install pack, from pack_faults and what was asked before."""
+        faults = self.pack_faults
+        install_pack, _ = self.pack_names()
+        if not faults or handler.command != "GET" or \
+                path != "/files/" + install_pack:
+            return {}
+        size = os.path.getsize(os.path.join(self.root, install_pack))
+        header = handler.headers.get("Range")
+        with self._lock:
+            counts = self._fault_counts
+            if not header:
+                counts["whole"] = counts.get("whole", 0) + 1
+                if counts["whole"] <= faults.get("short_gets", 0):
+                    return {"drop": str(faults["short_after"])}
+                return {}
+            span = http_test_server._parse_range(header, size)
+            if span is None or span == (0, 1):
+                return {}  # the range probe
+            if counts.get("ranges_off", 0) < faults.get("ranges_off", 0):
+                counts["ranges_off"] = counts.get("ranges_off", 0) + 1
+                return {"ranges": "ignore"}
+            part = part_of_range_end(span[1], size)
+            key = "part%d" % part
+            counts[key] = counts.get(key, 0) + 1
+            drops = faults.get("drop_parts", 0)
+            if counts[key] <= drops:
+                return {"drop": str(faults["drop_after"])}
+            if counts[key] == drops + 1 and part == faults.get("stall_part"):
+                return {"pause": str(faults["stall_seconds"]),
+                        "stall_after": str(64 * 1024)}
+        return {}
 
     def set_scenario(self, name):
         if name not in SCENARIOS:
@@ -447,7 +550,7 @@ class ProductServer(http_test_server.HttpTestServer):
         entry = {"verdict": verdict, "reason": reason,
                  "method": handler.command, "target": handler.path,
                  "range": handler.headers.get("Range"), "status": status,
-                 "body": body.decode("latin-1")}
+                 "body": body.decode("latin-1"), "time": round(time.time(), 3)}
         line = json.dumps(entry, ensure_ascii=True)
         with self._lock:
             self.requests.append(entry)
@@ -481,6 +584,16 @@ class ProductServer(http_test_server.HttpTestServer):
         self._servers = []
 
 
+def part_of_range_end(end, size):
+    """Which of the installer's four parts (0 to 3) a range ending before
+    byte `end` belongs to: a part keeps its end when it resumes."""
+    quarter = size // 4
+    for k in range(3):
+        if end == (k + 1) * quarter:
+            return k
+    return 3
+
+
 def _windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
@@ -512,6 +625,11 @@ def main(argv=None):
     parser.add_argument("--pace-held-parts", action="store_true")
     parser.add_argument("--rc-pack-status", type=int,
                         help="answer the resource pack with this status")
+    parser.add_argument("--query-failures", default="",
+                        help="answers of the first queries, e.g. 500,empty")
+    for name in PACK_FAULTS:
+        parser.add_argument("--" + name.replace("_", "-"), type=float
+                            if name == "stall_seconds" else int)
     parser.add_argument("--no-ranges", action="store_true",
                         help="answer every pack request 200 with the whole "
                         "file (the installer then downloads one stream)")
@@ -535,6 +653,11 @@ def main(argv=None):
                            else args.hold_install_pack, args.pace_held_parts,
                            args.rc_pack_status)
     server.ignore_ranges = args.no_ranges
+    server.query_failures = [f for f in args.query_failures.split(",") if f]
+    if any(f not in QUERY_FAILURES for f in server.query_failures):
+        parser.error("--query-failures takes %s" % ", ".join(QUERY_FAILURES))
+    server.pack_faults = {name: getattr(args, name) for name in PACK_FAULTS
+                          if getattr(args, name) is not None}
     port = server.start()
     if args.port_file:
         with open(args.port_file + ".tmp", "w") as f:

@@ -3,6 +3,7 @@
 vectors, the package-answer scenarios, refusals and the record file."""
 
 import configparser
+import http.client
 import io
 import json
 import os
@@ -146,6 +147,78 @@ class ServerTest(unittest.TestCase):
         self.get("/control/scenario?name=empty-first")
         self.assertEqual(b"", self.infor()[1])
         self.assertEqual("0", json.loads(self.infor()[1])["errNo"])
+
+    def test_fault_answers(self):
+        for name, check in (
+                ("no-fields", lambda a: json.loads(a) == {"errNo": "0"}),
+                ("captive-portal", lambda a: a.startswith(b"<!DOCTYPE html>")),
+                ("filesize-wrong", lambda a: json.loads(a)["fileSize"] ==
+                 str(25600 + 4096))):
+            self.get("/control/scenario?name=" + name)
+            status, answer = self.infor()
+            self.assertEqual(200, status, name)
+            self.assertTrue(check(answer), name)
+        # The first queries fail as listed, then the scenario answers.
+        self.get("/control/scenario?name=good")
+        self.server.query_failures = ["500", "empty"]
+        self.assertEqual((500, b"internal server error"), self.infor())
+        self.assertEqual((200, b""), self.infor())
+        self.assertEqual("0", json.loads(self.infor()[1])["errNo"])
+        self.assertEqual([500, 200, 200],
+                         [r["status"] for r in self.records()[-3:]])
+        self.assertEqual(["failure 500", "failure empty", ""],
+                         [r["reason"] for r in self.records()[-3:]])
+
+    def read_pack(self, range_header=None):
+        """(status, bytes received) of one install-pack request; a body
+        cut short is returned as far as it came."""
+        headers = {"Range": range_header} if range_header else {}
+        request = urllib.request.Request(self.base + "/files/install.7z",
+                                         headers=headers)
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            try:
+                return answer.status, answer.read()
+            except http.client.IncompleteRead as short:
+                return answer.status, short.partial
+
+    def test_pack_faults(self):
+        data = bytes(range(256)) * 100
+        part1 = "bytes=6400-12799"  # the second of four parts
+        self.server.pack_faults = {"drop_parts": 2, "drop_after": 1000,
+                                   "ranges_off": 1, "short_gets": 1,
+                                   "short_after": 300}
+        # The probe is never touched; the next ranged request gets the
+        # whole pack.
+        self.assertEqual((206, data[:1]), self.read_pack("bytes=0-0"))
+        self.assertEqual((200, data), self.read_pack(part1))
+        # Two drops of the part, wherever it resumes, then all of it.
+        self.assertEqual((206, data[6400:7400]), self.read_pack(part1))
+        self.assertEqual((206, data[7400:8400]),
+                         self.read_pack("bytes=7400-12799"))
+        self.assertEqual((206, data[8400:12800]),
+                         self.read_pack("bytes=8400-12799"))
+        # Another part has drops of its own; the last part ends at the end.
+        self.assertEqual((206, data[19200:20200]),
+                         self.read_pack("bytes=19200-25599"))
+        self.assertEqual(3, product_server.part_of_range_end(25600, 25600))
+        # A whole-pack request ends short once.
+        self.assertEqual((200, data[:300]), self.read_pack())
+        self.assertEqual((200, data), self.read_pack())
+
+    def test_stalled_part_goes_on(self):
+        data = bytes(range(256)) * 2048  # parts of 128 KiB, over 64 KiB
+        with open(os.path.join(self.packs, "install.7z"), "wb") as f:
+            f.write(data)
+        self.server.pack_faults = {"stall_part": 0, "stall_seconds": 30}
+        got = {}
+        reader = threading.Thread(target=lambda: got.setdefault(
+            "answer", self.read_pack("bytes=0-131071")))
+        reader.start()
+        reader.join(1.0)
+        self.assertTrue(reader.is_alive())  # held after its first bytes
+        self.server.release_stalls()
+        reader.join(10)
+        self.assertEqual((206, data[:131072]), got["answer"])
 
     def test_bad_signature_is_refused_and_recorded(self):
         status, _ = self.get("/api/token/file/v1_0/loaded?" +

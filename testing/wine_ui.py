@@ -115,8 +115,11 @@ def screenshot(window, path):
 
 
 def click(window, x, y):
-    """A left click at client point (x, y) of `window`."""
-    xdotool("mousemove", window[0] + x, window[1] + y, "click", 1)
+    """A left click at client point (x, y) of `window`. --sync: the pointer
+    has arrived before the button goes down; without it a loaded machine
+    may deliver the press where the pointer was before (a click on the
+    banner instead of the close button)."""
+    xdotool("mousemove", "--sync", window[0] + x, window[1] + y, "click", 1)
 
 
 def move_to(window, x, y):

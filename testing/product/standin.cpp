@@ -11,6 +11,7 @@
 namespace standin {
 
 const wchar_t kStaySwitch[] = L"-standin:stay";
+const wchar_t kHoldSwitch[] = L"-standin:hold:";
 
 namespace {
 
@@ -142,6 +143,22 @@ bool CommandLineHasStaySwitch() {
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   base::ScopedLocalMemory owner(argv);
   return argv != nullptr && HasStaySwitch(argc, argv);
+}
+
+std::wstring HoldSwitchPath(int argc, wchar_t** argv) {
+  const size_t prefix = wcslen(kHoldSwitch);
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] != nullptr && wcsncmp(argv[i], kHoldSwitch, prefix) == 0)
+      return std::wstring(argv[i] + prefix);
+  }
+  return std::wstring();
+}
+
+std::wstring CommandLineHoldPath() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  base::ScopedLocalMemory owner(argv);
+  return argv != nullptr ? HoldSwitchPath(argc, argv) : std::wstring();
 }
 
 void StayUntilKilled() {

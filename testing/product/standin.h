@@ -23,6 +23,14 @@
 // qiv_adb.exe stay running after recording their start until they are
 // killed; without it they exit at once with code 0.
 //
+// With "-standin:hold:<path>" Stagehand.exe, Qiv_unload.exe, QivVMHandle.exe
+// and qiv_adb.exe first open <path> for reading, sharing it for reading
+// only (no other program may write, replace or delete it meanwhile), then
+// record their start and stay running with the file open until killed. A
+// file that cannot be opened ends the program with code 2 and no record.
+// Tests copy such a stand-in under a name of their own to hold a file of an
+// installation from outside the installer's list of emulator programs.
+//
 // Any thread; no state.
 #pragma once
 
@@ -74,6 +82,15 @@ bool HasStaySwitch(int argc, wchar_t** argv);
 
 // The same test on the running program's command line (CommandLineToArgvW).
 bool CommandLineHasStaySwitch();
+
+// The path of the first argument of argv[1..argc-1] that starts with
+// kHoldSwitch ("-standin:hold:"), without the switch; empty when there is
+// none or its path is empty. Pure.
+extern const wchar_t kHoldSwitch[];
+std::wstring HoldSwitchPath(int argc, wchar_t** argv);
+
+// The same on the running program's command line.
+std::wstring CommandLineHoldPath();
 
 // Blocks for ever: the process ends only when it is killed.
 [[noreturn]] void StayUntilKilled();

@@ -185,6 +185,29 @@ TEST(StandInTest, StaySwitchIsAWholeArgument) {
   }
 }
 
+TEST(StandInTest, HoldSwitchNamesItsPath) {
+  const struct {
+    std::vector<const wchar_t*> argv;
+    const wchar_t* path;
+  } kCases[] = {
+      {{L"x.exe"}, L""},
+      {{L"x.exe", L"-standin:hold:C:\\a b\\f.ico"}, L"C:\\a b\\f.ico"},
+      {{L"x.exe", L"-standin:stay", L"-standin:hold:a", L"-standin:hold:b"},
+       L"a"},
+      {{L"x.exe", L"-standin:hold:"}, L""},
+      {{L"-standin:hold:a"}, L""},  // the program's own name
+      {{L"x.exe", L"-STANDIN:HOLD:a"}, L""},
+  };
+  for (const auto& c : kCases) {
+    std::vector<wchar_t*> argv;
+    for (const wchar_t* a : c.argv) argv.push_back(const_cast<wchar_t*>(a));
+    EXPECT_EQ(
+        standin::HoldSwitchPath(static_cast<int>(argv.size()), argv.data()),
+        c.path)
+        << util::WideToUtf8(c.argv.back());
+  }
+}
+
 TEST(HypervisorSetupTest, WaitTimeFromEnvironmentThenFile) {
   DWORD ms = 7;
   const struct {
