@@ -195,16 +195,6 @@ def _wine_env(prefix_path, display):
     return env
 
 
-def _display(build):
-    """The build's Xvfb display, started by the wine runner when missing."""
-    state = os.path.join(build, "wine", "xvfb-display")
-    if not os.path.exists(state):
-        subprocess.run([os.path.join(build, "wine-run"), "cmd", "/c", "exit"],
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=False)
-    return display_of(os.path.join(build, "wine-run"))
-
-
 def template_prefix(build):
     """Path of the build's pristine prefix, made on first use."""
     build = os.path.abspath(build)
@@ -219,14 +209,20 @@ def template_prefix(build):
             return path
         shutil.rmtree(path, ignore_errors=True)
         started = time.time()
-        env = _wine_env(path, _display(build))
-        # The runner makes the prefix (wineboot, fonts, font links).
-        subprocess.run([WINE_RUN, "cmd", "/c", "exit"], env=env,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=False)
-        check(os.path.exists(os.path.join(path, ".qiv-ready")),
-              "the wine runner did not make the prefix %s" % path)
-        subprocess.run([WINESERVER, "-w"], env=env, check=False)
+        # On a screen of its own: the build's shared display belongs to the
+        # tests outside this namespace (PrivateDisplay says why).
+        display = PrivateDisplay()
+        try:
+            env = _wine_env(path, display.name)
+            # The runner makes the prefix (wineboot, fonts, font links).
+            subprocess.run([WINE_RUN, "cmd", "/c", "exit"], env=env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=False)
+            check(os.path.exists(os.path.join(path, ".qiv-ready")),
+                  "the wine runner did not make the prefix %s" % path)
+            subprocess.run([WINESERVER, "-w"], env=env, check=False)
+        finally:
+            display.stop()
         # Shell folders that wine links to the Unix home (Desktop,
         # Documents, ...) become folders of the prefix, so that shortcuts
         # land where each test can see them and nowhere else.
