@@ -49,6 +49,10 @@ Package-answer scenarios (--scenario, or /control/scenario):
 
 Packs: the install pack is --install-pack (default: the largest *.7z of the
 packs folder), the resource pack --rc-pack (default: rc*.zip, if any).
+--pack-url-base URL names another server for the install pack: the answer's
+downloadUrl is URL + the pack's name (a benchmark serves the pack from a
+loopback CDN stand-in, tools/install_bench); its fileSize is still the size
+of the pack in the packs folder.
 
 Resource pack (testing/resource_pack.py), off unless asked for:
   --resource-pack      writes rc_game.zip (conf.ini with every "setting" key,
@@ -68,7 +72,7 @@ As ProductServer(..., resource_pack=True, hold_install_pack=True or "by-hand").
 Command line:
   product_server.py --host 127.0.0.1 --port 9090 --packs DIR --scenario NAME
                     --record FILE [--web-port 8888] [--port-file FILE]
-                    [--no-ranges]
+                    [--no-ranges] [--pack-url-base URL]
                     [--run -- command args...]
 With --port 0 a free port is taken (written to --port-file). With --run the
 server runs the command beside it and ends with the command's exit code; the
@@ -167,8 +171,10 @@ def verify_signed(text, credentials):
 
 # -- answers -----------------------------------------------------------------
 
-def package_answer(scenario, base_url, packs, install_pack, rc_pack):
-    """Body bytes of the package answer for a scenario."""
+def package_answer(scenario, base_url, packs, install_pack, rc_pack,
+                   pack_url_base=None):
+    """Body bytes of the package answer for a scenario; pack_url_base: the
+    install pack's URL without its name (default base_url + "/files/")."""
     if scenario == "empty":
         return b""
     if scenario == "not-json":
@@ -182,7 +188,7 @@ def package_answer(scenario, base_url, packs, install_pack, rc_pack):
     answer = {
         "errNo": "0",
         "fileSize": str(size),
-        "downloadUrl": base_url + "/files/" + install_pack,
+        "downloadUrl": (pack_url_base or base_url + "/files/") + install_pack,
         "fileVersion": "3.5.1.0",
         "dirName": "Qiv",
         "basePath": base_url + "/files/",
@@ -343,7 +349,8 @@ class ProductServer(http_test_server.HttpTestServer):
     def __init__(self, packs, record_path, scenario="good", host="127.0.0.1",
                  port=0, web_port=None, install_pack=None, rc_pack=None,
                  deployment=DEFAULT_DEPLOYMENT, game_center_file=None,
-                 resource_pack=False, hold_install_pack=False):
+                 resource_pack=False, hold_install_pack=False,
+                 pack_url_base=None):
         super().__init__(packs, None, host=host, port=port)
         if scenario not in SCENARIOS:
             raise ValueError("unknown scenario %r" % scenario)
@@ -355,6 +362,7 @@ class ProductServer(http_test_server.HttpTestServer):
         self.install_pack = install_pack
         self.rc_pack = rc_pack
         self.game_center_file = game_center_file
+        self.pack_url_base = pack_url_base
         self.resource_pack = None  # what make_resource_pack made
         if resource_pack:
             self.resource_pack = make_resource_pack(packs)
@@ -397,7 +405,7 @@ class ProductServer(http_test_server.HttpTestServer):
                 scenario = "empty" if self._queries == 1 else "good"
         install_pack, rc_pack = self.pack_names()
         return package_answer(scenario, base_url, self.root, install_pack,
-                              rc_pack)
+                              rc_pack, self.pack_url_base)
 
     def note(self, verdict, reason, handler, status, body=b""):
         entry = {"verdict": verdict, "reason": reason,
@@ -465,6 +473,8 @@ def main(argv=None):
     parser.add_argument("--resource-pack", action="store_true")
     parser.add_argument("--hold-install-pack", action="store_true")
     parser.add_argument("--hold-install-pack-by-hand", action="store_true")
+    parser.add_argument("--pack-url-base",
+                        help="the install pack's URL without its name")
     parser.add_argument("--no-ranges", action="store_true",
                         help="answer every pack request 200 with the whole "
                         "file (the installer then downloads one stream)")
@@ -485,7 +495,7 @@ def main(argv=None):
                            args.deployment, args.game_center_json,
                            args.resource_pack,
                            "by-hand" if args.hold_install_pack_by_hand
-                           else args.hold_install_pack)
+                           else args.hold_install_pack, args.pack_url_base)
     server.ignore_ranges = args.no_ranges
     port = server.start()
     if args.port_file:
