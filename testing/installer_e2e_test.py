@@ -195,7 +195,8 @@ class Run:
         self.installer = None
         self.exe_name = exe_name
         self.wow64 = h.runs_under_wow64(os.path.join(self.build, "app",
-                                                     "QivInstaller.exe"))
+                                                     "QivInstaller.exe"),
+                                        self.prefix)
 
     def start(self):
         self.installer = h.Installer(self.build, self.prefix, self.work,

@@ -47,7 +47,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import product_server  # noqa: E402
-from wine_ui import (Failure, Grabber, Image, check, click,  # noqa: E402,F401
+from wine_ui import (SLOWDOWN, Failure, Grabber, Image, check,  # noqa: E402,F401
+                     click,
                      close_to, display_of, find_windows, is_viewable, move_to,
                      screenshot, wait_until, window_rect, window_state,
                      winpath, xdotool)
@@ -223,48 +224,75 @@ def template_prefix(build):
             subprocess.run([WINESERVER, "-w"], env=env, check=False)
         finally:
             display.stop()
-        # Shell folders that wine links to the Unix home (Desktop,
-        # Documents, ...) become folders of the prefix, so that shortcuts
-        # land where each test can see them and nowhere else.
-        for user in glob.glob(os.path.join(path, "drive_c", "users", "*")):
-            for name in os.listdir(user):
-                entry = os.path.join(user, name)
-                if os.path.islink(entry):
-                    os.remove(entry)
-                    os.makedirs(entry)
+        _real_shell_folders(path)
         open(marker, "w").close()
         log("template prefix made in %.1f s" % (time.time() - started))
     return path
 
 
+def _real_shell_folders(path):
+    """Shell folders that wine links to the Unix home (Desktop,
+    Documents, ...) become folders of the prefix, so that shortcuts land
+    where each test can see them and nowhere else."""
+    for user in glob.glob(os.path.join(path, "drive_c", "users", "*")):
+        for name in os.listdir(user):
+            entry = os.path.join(user, name)
+            if os.path.islink(entry):
+                os.remove(entry)
+                os.makedirs(entry)
+
+
 class Prefix:
     """A fresh copy of the template prefix at build/wine/e2e-<name>, on
     `display`, or without one on a screen of its own (PrivateDisplay, ended
-    by shutdown() and remove())."""
+    by shutdown() and remove()).
+
+    With QIV_E2E_PREFIX in the environment, that prefix is used in place
+    instead, on the caller's display (DISPLAY): a throw-away prefix made
+    elsewhere, such as one of the 32-bit virtual machine's (whose disk is a
+    snapshot that no run keeps). It is not copied and not removed, and the
+    wine runner takes it as it is (no fonts added)."""
 
     def __init__(self, build, name, display=None):
         build = os.path.abspath(build)
         self.build = build
-        template = template_prefix(build)
-        self.path = os.path.join(build, "wine", "e2e-" + name)
+        self.in_place = bool(os.environ.get("QIV_E2E_PREFIX"))
         self.own_display = None
+        if self.in_place:
+            self.path = os.environ["QIV_E2E_PREFIX"]
+            display = display or os.environ.get("DISPLAY", "")
+        else:
+            template = template_prefix(build)
+            self.path = os.path.join(build, "wine", "e2e-" + name)
         # A wineserver left by an earlier run of the same name goes first.
         self.env = _wine_env(self.path, display or "")
         self.shutdown()
-        if display is None:
+        if not display:
             self.own_display = PrivateDisplay()
             display = self.own_display.name
         self.display = display
         # The X tools of this process act on the same display.
         os.environ["DISPLAY"] = self.display
         self.env = _wine_env(self.path, self.display)
-        shutil.rmtree(self.path, ignore_errors=True)
-        subprocess.run(["cp", "-a", "--reflink=auto", template, self.path],
-                       check=True)
+        if self.in_place:
+            _real_shell_folders(self.path)
+            open(os.path.join(self.path, ".qiv-ready"), "a").close()
+        else:
+            shutil.rmtree(self.path, ignore_errors=True)
+            subprocess.run(["cp", "-a", "--reflink=auto", template,
+                            self.path], check=True)
         users = [u for u in glob.glob(os.path.join(self.path, "drive_c",
                                                    "users", "*"))
                  if os.path.basename(u) != "Public"]
         self.user = users[0]
+
+    @property
+    def is_64bit(self):
+        """Whether the prefix is a 64-bit Windows (wine writes its
+        architecture into system.reg: "#arch=win64" or "#arch=win32")."""
+        with open(os.path.join(self.path, "system.reg"), "rb") as f:
+            head = f.read(4096)
+        return b"#arch=win32" not in head
 
     # folders of the prefix, as Unix paths
     def unix(self, windows_path):
@@ -313,7 +341,8 @@ class Prefix:
         out = subprocess.run([WINE_RUN] + list(args),
                              env=dict(self.env, **(env or {})),
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, timeout=timeout)
+                             stderr=subprocess.DEVNULL,
+                             timeout=timeout * SLOWDOWN)
         return out.returncode, out.stdout.decode(encoding, "replace")
 
     def reg_query(self, key, env=None, encoding="utf-8"):
@@ -345,6 +374,7 @@ class Prefix:
 
     def wait_idle(self, timeout=60):
         """Waits until every process of the prefix has ended."""
+        timeout *= SLOWDOWN
         try:
             subprocess.run([WINESERVER, "-w"], env=self.env, timeout=timeout,
                            check=False)
@@ -364,20 +394,23 @@ class Prefix:
 
     def remove(self):
         self.shutdown()
-        shutil.rmtree(self.path, ignore_errors=True)
+        if not self.in_place:
+            shutil.rmtree(self.path, ignore_errors=True)
 
 
-def runs_under_wow64(exe):
-    """Whether a program runs as a WoW64 process in a 64-bit prefix: a
-    32-bit program does (the shipping installer on 64-bit Windows), the
-    64-bit test flavour does not. The installer's install layout follows
-    that: WoW64 means "SOFTWARE\\Wow6432Node\\" and QIVVMa.exe, else
-    "SOFTWARE\\" and QIVVMx.exe."""
+def runs_under_wow64(exe, prefix=None):
+    """Whether a program runs as a WoW64 process: a 32-bit program in a
+    64-bit prefix does (the shipping installer on 64-bit Windows); the
+    64-bit test flavour does not, nor does a 32-bit program in a 32-bit
+    prefix. Without `prefix` the prefix counts as 64-bit (the default
+    one). The installer's install layout follows that: WoW64 means
+    "SOFTWARE\\Wow6432Node\\" and QIVVMa.exe, else "SOFTWARE\\" and
+    QIVVMx.exe."""
     with open(exe, "rb") as f:
         head = f.read(4096)
     pe = int.from_bytes(head[0x3C:0x40], "little")
     machine = int.from_bytes(head[pe + 4:pe + 6], "little")
-    return machine == 0x014C
+    return machine == 0x014C and (prefix is None or prefix.is_64bit)
 
 
 # -- the install pack ------------------------------------------------------
@@ -475,12 +508,14 @@ def tree_summary(tree):
 class Server:
     """The product server on 127.0.0.1:9090 (API, packs) and :8888 (game
     center), serving `packs`. ignore_ranges: packs are always answered 200
-    with the whole file, so the installer's range probe fails."""
+    with the whole file, so the installer's range probe fails.
+    pack_url_base: the answer names the install pack there instead (another
+    server serving the same file)."""
 
     def __init__(self, packs_folder, record_path, ignore_ranges=False,
                  scenario="good", rc_pack=None, hold_install_pack=False,
                  pace_held_parts=False, rc_pack_status=None,
-                 query_failures=(), pack_faults=None):
+                 query_failures=(), pack_faults=None, pack_url_base=None):
         if os.path.exists(record_path):
             os.remove(record_path)
         self.record_path = record_path
@@ -488,7 +523,7 @@ class Server:
             packs_folder, record_path, scenario, "127.0.0.1", API_PORT,
             WEB_PORT, rc_pack=rc_pack, hold_install_pack=hold_install_pack,
             pace_held_parts=pace_held_parts,
-            rc_pack_status=rc_pack_status)
+            rc_pack_status=rc_pack_status, pack_url_base=pack_url_base)
         self.server.ignore_ranges = ignore_ranges
         # Misbehaviour (product_server.py's docstring): failed answers of
         # the first package queries, faults of the install pack's requests.
@@ -587,6 +622,11 @@ class Installer:
         env.setdefault("WINEDEBUG", "err+all,fixme-all")
         env.update(language_env)
         env.update(extra_env or {})
+        if SLOWDOWN > 1:
+            # The hypervisor stand-in runs as much longer as the waits are
+            # (the install page's bar is read while it runs).
+            env["QIV_STANDIN_VM_WAIT_MS"] = str(int(PACK_VM_WAIT_MS *
+                                                    SLOWDOWN))
         self.output_path = os.path.join(work, "installer.out")
         self.output = open(self.output_path, "wb")
         self.process = subprocess.Popen(
@@ -784,6 +824,7 @@ class Installer:
         return "\n".join(lines[-n:])
 
     def wait_exit(self, timeout=60):
+        timeout *= SLOWDOWN
         try:
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:

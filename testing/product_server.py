@@ -76,6 +76,10 @@ are told apart by the end of their range:
 
 Packs: the install pack is --install-pack (default: the largest *.7z of the
 packs folder), the resource pack --rc-pack (default: rc*.zip, if any).
+--pack-url-base URL names another server for the install pack: the answer's
+downloadUrl is URL + the pack's name (a benchmark serves the pack from a
+loopback CDN stand-in, tools/install_bench); its fileSize is still the size
+of the pack in the packs folder.
 
 Resource pack (testing/resource_pack.py), off unless asked for:
   --resource-pack      writes rc_game.zip (conf.ini with every "setting" key,
@@ -107,7 +111,8 @@ at that moment).
 Command line:
   product_server.py --host 127.0.0.1 --port 9090 --packs DIR --scenario NAME
                     --record FILE [--web-port 8888] [--port-file FILE]
-                    [--no-ranges] [--query-failures 500,empty,...]
+                    [--no-ranges] [--pack-url-base URL]
+                    [--query-failures 500,empty,...]
                     [--drop-parts K --drop-after N] [--stall-part I
                     --stall-seconds S] [--ranges-off N]
                     [--short-gets K --short-after N]
@@ -223,8 +228,10 @@ def verify_signed(text, credentials):
 
 # -- answers -----------------------------------------------------------------
 
-def package_answer(scenario, base_url, packs, install_pack, rc_pack):
-    """Body bytes of the package answer for a scenario."""
+def package_answer(scenario, base_url, packs, install_pack, rc_pack,
+                   pack_url_base=None):
+    """Body bytes of the package answer for a scenario; pack_url_base: the
+    install pack's URL without its name (default base_url + "/files/")."""
     if scenario == "empty":
         return b""
     if scenario == "not-json":
@@ -242,7 +249,7 @@ def package_answer(scenario, base_url, packs, install_pack, rc_pack):
     answer = {
         "errNo": "0",
         "fileSize": str(size),
-        "downloadUrl": base_url + "/files/" + install_pack,
+        "downloadUrl": (pack_url_base or base_url + "/files/") + install_pack,
         "fileVersion": "3.5.1.0",
         "dirName": "Qiv",
         "basePath": base_url + "/files/",
@@ -440,7 +447,8 @@ class ProductServer(http_test_server.HttpTestServer):
                  port=0, web_port=None, install_pack=None, rc_pack=None,
                  deployment=DEFAULT_DEPLOYMENT, game_center_file=None,
                  resource_pack=False, hold_install_pack=False,
-                 pace_held_parts=False, rc_pack_status=None):
+                 pace_held_parts=False, rc_pack_status=None,
+                 pack_url_base=None):
         super().__init__(packs, None, host=host, port=port)
         self.pace_held_parts = pace_held_parts
         if scenario not in SCENARIOS:
@@ -453,6 +461,7 @@ class ProductServer(http_test_server.HttpTestServer):
         self.install_pack = install_pack
         self.rc_pack = rc_pack
         self.game_center_file = game_center_file
+        self.pack_url_base = pack_url_base
         self.resource_pack = None  # what make_resource_pack made
         if resource_pack:
             self.resource_pack = make_resource_pack(packs)
@@ -544,7 +553,7 @@ class ProductServer(http_test_server.HttpTestServer):
                 scenario = "empty" if self._queries == 1 else "good"
         install_pack, rc_pack = self.pack_names()
         return package_answer(scenario, base_url, self.root, install_pack,
-                              rc_pack)
+                              rc_pack, self.pack_url_base)
 
     def note(self, verdict, reason, handler, status, body=b""):
         entry = {"verdict": verdict, "reason": reason,
@@ -630,6 +639,8 @@ def main(argv=None):
     for name in PACK_FAULTS:
         parser.add_argument("--" + name.replace("_", "-"), type=float
                             if name == "stall_seconds" else int)
+    parser.add_argument("--pack-url-base",
+                        help="the install pack's URL without its name")
     parser.add_argument("--no-ranges", action="store_true",
                         help="answer every pack request 200 with the whole "
                         "file (the installer then downloads one stream)")
@@ -651,7 +662,7 @@ def main(argv=None):
                            args.resource_pack,
                            "by-hand" if args.hold_install_pack_by_hand
                            else args.hold_install_pack, args.pace_held_parts,
-                           args.rc_pack_status)
+                           args.rc_pack_status, args.pack_url_base)
     server.ignore_ranges = args.no_ranges
     server.query_failures = [f for f in args.query_failures.split(",") if f]
     if any(f not in QUERY_FAILURES for f in server.query_failures):

@@ -108,6 +108,17 @@ class ServerTest(unittest.TestCase):
         self.assertEqual("20", answer["rcFileSize"])
         self.assertEqual("accepted", self.records()[0]["verdict"])
 
+    def test_pack_url_base_names_another_server(self):
+        # The install pack elsewhere (a CDN); the resource pack, its base
+        # path and the size stay the server's own.
+        self.server.pack_url_base = "http://127.0.0.1:1/cdn/"
+        answer = json.loads(self.infor()[1])
+        self.assertEqual("http://127.0.0.1:1/cdn/install.7z",
+                         answer["downloadUrl"])
+        self.assertEqual("25600", answer["fileSize"])
+        self.assertEqual(self.base + "/files/rc.zip", answer["rcDownloadUrl"])
+        self.assertEqual(self.base + "/files/", answer["basePath"])
+
     def test_scenarios(self):
         expected = {
             "good-errno2": lambda a: a["errNo"] == "2" and "retMsg" not in a,

@@ -11,6 +11,11 @@ import os
 import subprocess
 import time
 
+# Every bound of a wait is multiplied by QIV_E2E_SLOWDOWN (default 1): a
+# machine that runs wine several times slower than the one the bounds were
+# set on (the 32-bit virtual machine under software emulation) says so once.
+SLOWDOWN = max(1.0, float(os.environ.get("QIV_E2E_SLOWDOWN") or 1))
+
 
 class Failure(Exception):
     pass
@@ -23,7 +28,9 @@ def check(condition, message):
 
 def wait_until(condition, timeout, what, interval=0.1):
     """Polls `condition` (a function) until it returns something true and
-    returns that; raises Failure naming `what` after `timeout` seconds."""
+    returns that; raises Failure naming `what` after `timeout` seconds
+    (times SLOWDOWN)."""
+    timeout *= SLOWDOWN
     deadline = time.time() + timeout
     while True:
         value = condition()

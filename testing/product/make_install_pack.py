@@ -6,6 +6,7 @@ executables).
 
     make_install_pack.py --build BUILD_DIR --out PACK.7z [--bulk-mib N]
                          [--tree DIR] [--vm-wait-ms MS] [--seed S] [--7z PATH]
+                         [--level L] [--dict-mib D]
 
 BUILD_DIR is one flavour's build folder (build/x64 or build/x86); its
 stand-ins (BUILD_DIR/testing/product) go into the tree:
@@ -53,11 +54,16 @@ At N = 64 that is about 2,600 files in 41 folders (67 MiB with the stand-ins);
 the pack is about 42 % of that (28 MiB). With --vm-wait-ms the tree also
 holds qivvm/QIVVM_wait_ms.txt.
 
+A pack of the size of the real product's (about 300 MiB) takes N = 700
+with --level 5 --dict-mib 16 (tools/install_bench): the tree is then about
+700 MiB, the pack about 45 % of it, made in a few minutes.
+
 The same input (stand-ins, N, seed, wait, script) always gives a
 byte-identical tree: every file's bytes come from its own seeded generator,
 every file and folder gets the modification time 2023-11-14 22:13:20 UTC and
-mode 644 (folders 755). The pack is made with 7zz (-mx9: solid LZMA2 with a
-32 MiB dictionary, BCJ2 on the executables, 2 threads), run on sorted names;
+mode 644 (folders 755). The pack is made with 7zz (by default -mx9: solid
+LZMA2 with a 32 MiB dictionary, BCJ2 on the executables, 2 threads; --level
+and --dict-mib change the level and the dictionary), run on sorted names;
 with the same 7zz it is byte-identical too.
 
 --tree DIR keeps the laid-out tree in DIR (which must not exist); without
@@ -338,14 +344,14 @@ def lay_out(root, build, bulk_mib, seed, vm_wait_ms):
         os.utime(folder, (FIXED_TIME, FIXED_TIME))
 
 
-def pack(root, out, seven):
+def pack(root, out, seven, level=9, dict_mib=32):
     out = os.path.abspath(out)
     if os.path.exists(out):
         os.remove(out)
     items = sorted(os.listdir(root))
-    subprocess.run([seven, "a", "-t7z", "-bd", "-bso0", "-bsp0", "-mx9", "-md=32m",
-                    "-ms=on", "-mmt=2", "-mtm=on", "-mtc=off", "-mta=off", out] + items,
-                   cwd=root, check=True)
+    subprocess.run([seven, "a", "-t7z", "-bd", "-bso0", "-bsp0", "-mx%d" % level,
+                    "-md=%dm" % dict_mib, "-ms=on", "-mmt=2", "-mtm=on", "-mtc=off",
+                    "-mta=off", out] + items, cwd=root, check=True)
 
 
 def main():
@@ -358,6 +364,10 @@ def main():
     parser.add_argument("--vm-wait-ms", type=int, help="write qivvm/QIVVM_wait_ms.txt")
     parser.add_argument("--seed", type=int, default=1549, help="seed of the bulk data")
     parser.add_argument("--7z", dest="seven", default="7zz", help="7-Zip program (default 7zz)")
+    parser.add_argument("--level", type=int, default=9, choices=range(1, 10),
+                        help="7-Zip compression level (default 9)")
+    parser.add_argument("--dict-mib", type=int, default=32,
+                        help="LZMA2 dictionary in MiB (default 32)")
     args = parser.parse_args()
     if not args.out and not args.tree:
         parser.error("give --out, --tree or both")
@@ -382,7 +392,7 @@ def main():
                        for d, _, f in os.walk(root) for n in f)
         line = "tree: %d files, %.1f MiB (%.1f s)" % (files, unpacked / MIB, laid_out - started)
         if args.out:
-            pack(root, args.out, args.seven)
+            pack(root, args.out, args.seven, args.level, args.dict_mib)
             packed = os.path.getsize(args.out)
             line += "; pack: %.1f MiB, %.1f %% of the tree (%.1f s)" % (
                 packed / MIB, 100.0 * packed / unpacked, time.monotonic() - laid_out)
