@@ -212,11 +212,18 @@ void CWebGameWindowEx::WaitForDownloadUrl() {
 void CWebGameWindowEx::CombineRealInstallPath() {
   QIV_DLOG("释放路径拼装之前：%s", Ansi(installDir_).c_str());
   const std::wstring dir_name = util::AnsiToWide(g_package.dirName);
-  installDir_ = installer::CombineInstallFolder(installDir_, dir_name);
-  if (!dir_name.empty())
-    QIV_DLOG("服务端返回DirName：%s", g_package.dirName.c_str());
-  else
-    QIV_DLOG("自定义DirName：%s", "Qiv");
+  if (!previousInstallPath_.empty()) {
+    // An installation over a previous one goes into that folder: the
+    // resource pack's first unpacking and the folder creation below go
+    // there too, and no empty product folder is left in the default place.
+    installDir_ = previousInstallPath_;
+  } else {
+    installDir_ = installer::CombineInstallFolder(installDir_, dir_name);
+    if (!dir_name.empty())
+      QIV_DLOG("服务端返回DirName：%s", g_package.dirName.c_str());
+    else
+      QIV_DLOG("自定义DirName：%s", "Qiv");
+  }
   QIV_DLOG("释放目录：%s", Ansi(installDir_).c_str());
   g_file_loop->PostTask(
       fastdelegate::Bind(&CreateInstallFolder, installDir_ + L"\\"));

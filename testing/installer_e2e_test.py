@@ -639,7 +639,10 @@ def seed_previous(run, old_data):
         run.at_pack.append({
             "range": range_header,
             "stale": os.path.exists(prefix.unix(STALE_PACK)),
-            "prev": os.path.isdir(unix_prev),
+            # The previous installation's files (its folder itself is made
+            # again, empty, as the download begins).
+            "prev": os.path.exists(os.path.join(unix_prev,
+                                                *OLD_MARKER.split("/"))),
             "emulator": run.emulator is not None and
             run.emulator.poll() is None})
     run.server.server.before_pack = look
@@ -766,8 +769,8 @@ def check_previous_gone_first(run, before_click):
           "the first download request")
     if run.emulator is not None:
         check(probe["emulator"], "the emulator did not run at the probe")
-        check(not first["prev"], "the previous folder was still there at "
-              "the first download request")
+        check(not first["prev"], "the previous installation's files were "
+              "still there at the first download request")
         check(not first["emulator"], "the emulator still ran at the first "
               "download request")
 
@@ -955,6 +958,10 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
             check_previous_gone_first(run, packs_before_click)
             check(not os.path.exists(run.prefix.unix(STALE_PACK)),
                   "the stale backup pack is there")
+            default_dir = run.prefix.unix(root + "\\" + DIR_NAME)
+            check(not os.path.exists(default_dir), "a product folder was made "
+                  "in the default place beside the previous installation: %s"
+                  % default_dir)
         registered = os.path.join(unix_dir, "bin", "sound_tap_registered.txt")
         check(os.path.exists(registered) and h.read_text(registered)
               .startswith("DllRegisterServer"), "sound_tap not registered")
