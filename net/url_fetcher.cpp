@@ -126,7 +126,16 @@ void URLFetcher::WillDestroyCurrentMessageLoop() {
                       base::NowMicroseconds());
   if (WaitForSingleObject(done_event_.get(), grace_ms) != WAIT_OBJECT_0) {
     handles_.Cancel();
-    WaitForSingleObject(done_event_.get(), INFINITE);
+    if (WaitForSingleObject(done_event_.get(), kCancelledWorkerWaitMs) !=
+        WAIT_OBJECT_0) {
+      // Closing the handles did not end the worker's blocking call (wine
+      // leaves a request whose answer never comes blocked). Quitting must
+      // not wait for it: the run is left to the worker, which still writes
+      // the result, so nothing is reported; the completion's reference is
+      // kept for it, so the fetcher outlives the worker.
+      QIV_LOG(true, "transfer did not end after cancelling; left behind");
+      return;
+    }
   }
   if (delegate_ && g_ui_loop)
     g_ui_loop->PostTask(

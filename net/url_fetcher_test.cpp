@@ -474,5 +474,23 @@ TEST_F(URLFetcherTest, IoLoopTeardownCutsAnUnansweredReportOff) {
   ASSERT_TRUE(server_.ReleaseStalls());
 }
 
+// A query whose server took the request and never answers: the teardown
+// cuts it off and returns even where closing the handles leaves the worker
+// blocked (wine); quitting never waits for the answer. (Before the bounded
+// wait this test hung until the server's hour was up.)
+TEST_F(URLFetcherTest, IoLoopTeardownDoesNotWaitForAServerThatNeverAnswers) {
+  Recorder recorder;
+  base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(
+      FetchRequest(server_.Url("/text?body=ok&delay=3600&tag=silent"),
+                   kStringGet),
+      &recorder));
+  fetcher->Start();
+  ASSERT_TRUE(loops_.RunUntil(
+      [&] { return server_.CountRequests("tag=silent") == 1; }));
+  loops_.StopIoThread();
+  EXPECT_TRUE(fetcher->cancelled());
+  ASSERT_TRUE(server_.ReleaseStalls());
+}
+
 }  // namespace
 }  // namespace net
