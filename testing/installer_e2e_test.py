@@ -75,14 +75,12 @@ Window cases:
 Screenshots of each page go to BUILD_DIR/testing/e2e/<case>/ (with the
 installer's output); --keep keeps the case's wine prefix.
 """
-import argparse
 import hashlib
 import os
 import re
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import installer_harness as h  # noqa: E402
@@ -132,7 +130,6 @@ INSTALL_CASES = {
     "old_data": dict(exe_name="QivInstaller.exe", custom=False,
                      no_ranges=False, game=None, rc=None, previous="old_data"),
 }
-WINDOW_CASES = ("agreement", "agreement_link", "window")
 
 CUSTOM_BAD_PATH = "C:\\Games\\Q*iv"
 CUSTOM_PATH = "C:\\Games\\My Qiv"
@@ -1153,30 +1150,12 @@ def run_window(args):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--case", required=True,
-                        choices=sorted(INSTALL_CASES) + list(WINDOW_CASES))
-    parser.add_argument("--keep", action="store_true")
-    args = parser.parse_args()
-    code = h.in_private_network([os.path.abspath(__file__)] + sys.argv[1:])
-    if code is not None:
-        return code
-    started = time.time()
-    try:
-        if args.case in INSTALL_CASES:
-            run_install(args, args.case, **INSTALL_CASES[args.case])
-        elif args.case == "agreement":
-            run_agreement(args)
-        elif args.case == "agreement_link":
-            run_agreement_link(args)
-        else:
-            run_window(args)
-    except Failure as failure:
-        print("FAIL %s: %s" % (args.case, failure))
-        return 1
-    print("ok %s (%.0f s)" % (args.case, time.time() - started))
-    return 0
+    cases = {name: (lambda args: run_install(args, args.case,
+                                             **INSTALL_CASES[args.case]))
+             for name in INSTALL_CASES}
+    cases.update(agreement=run_agreement, agreement_link=run_agreement_link,
+                 window=run_window)
+    return h.run_suite(cases)
 
 
 if __name__ == "__main__":

@@ -61,7 +61,6 @@ Left out, the install goes on:
 
 Screenshots and the installer's output go to BUILD_DIR/testing/faults/<case>/.
 """
-import argparse
 import os
 import random
 import re
@@ -649,36 +648,16 @@ def case_left_out(args, name):
         run.close(failed)
 
 
-CASES = sorted(list(NETWORK_FAULTS) + list(PACKAGE_ANSWERS) + list(BAD_PACKS) +
-               ["locked_file", "no_hypervisor", "rc_not_zip"])
-
-
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--case", required=True, choices=CASES)
-    parser.add_argument("--keep", action="store_true")
-    args = parser.parse_args()
-    code = h.in_private_network([os.path.abspath(__file__)] + sys.argv[1:])
-    if code is not None:
-        return code
-    started = time.time()
-    try:
-        if args.case in NETWORK_FAULTS:
-            case_network(args, args.case)
-        elif args.case in PACKAGE_ANSWERS:
-            case_answer(args, args.case)
-        elif args.case in BAD_PACKS:
-            case_bad_pack(args, args.case)
-        elif args.case == "locked_file":
-            case_locked_file(args)
-        else:
-            case_left_out(args, args.case)
-    except Failure as failure:
-        print("FAIL %s: %s" % (args.case, failure))
-        return 1
-    print("ok %s (%.0f s)" % (args.case, time.time() - started))
-    return 0
+    cases = {}
+    for names, run in ((NETWORK_FAULTS, case_network),
+                       (PACKAGE_ANSWERS, case_answer),
+                       (BAD_PACKS, case_bad_pack),
+                       (("no_hypervisor", "rc_not_zip"), case_left_out)):
+        cases.update({name: (lambda args, run=run: run(args, args.case))
+                      for name in names})
+    cases["locked_file"] = case_locked_file
+    return h.run_suite(cases)
 
 
 if __name__ == "__main__":

@@ -160,6 +160,34 @@ def _ignore_file_size_signal():
 
 # -- a loopback of our own ----------------------------------------------------
 
+def run_suite(cases):
+    """The command line of an end-to-end suite:
+
+      SCRIPT --build BUILD_DIR --case NAME [--keep]
+
+    `cases` maps each case's name to a callable taking the parsed arguments.
+    The case runs in a private network (in_private_network) and the line
+    "ok NAME (N s)" or "FAIL NAME: why" ends its output; returns the exit
+    code."""
+    import argparse
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--case", required=True, choices=sorted(cases))
+    parser.add_argument("--keep", action="store_true")
+    args = parser.parse_args()
+    code = in_private_network([os.path.abspath(sys.argv[0])] + sys.argv[1:])
+    if code is not None:
+        return code
+    started = time.time()
+    try:
+        cases[args.case](args)
+    except Failure as failure:
+        print("FAIL %s: %s" % (args.case, failure))
+        return 1
+    print("ok %s (%.0f s)" % (args.case, time.time() - started))
+    return 0
+
+
 def in_private_network(argv):
     """Runs this program again inside a network namespace of its own (with
     only its loopback up), unless it already runs in one: the installer's

@@ -50,7 +50,6 @@ Other faults:
 Screenshots and the installer's output go to BUILD_DIR/testing/e2e/<case>/;
 --keep keeps the case's wine prefix.
 """
-import argparse
 import os
 import re
 import shutil
@@ -63,10 +62,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import installer_harness as h  # noqa: E402
 from installer_harness import Failure, check, log  # noqa: E402
 
-CASES = ("quit_download_button", "quit_download_altf4", "quit_main",
-         "quit_done_continue", "quit_done_quit", "shake_installing",
-         "second_instance", "depth16", "opengl_old", "no_room_parts",
-         "disk_full_stream")
 
 # The texts of the notices (English message table).
 MSG_DISK_SPACE = ("There is not enough disk space, please free sufficient "
@@ -621,44 +616,23 @@ def case_disk_full_stream(args):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--case", required=True, choices=CASES)
-    parser.add_argument("--keep", action="store_true")
-    args = parser.parse_args()
-    code = h.in_private_network([os.path.abspath(__file__)] + sys.argv[1:])
-    if code is not None:
-        return code
-    started = time.time()
-    try:
-        name = args.case
-        if name == "quit_download_button":
-            case_quit_download(args, name, "button")
-        elif name == "quit_download_altf4":
-            case_quit_download(args, name, "alt_f4")
-        elif name == "quit_main":
-            case_quit_main(args)
-        elif name == "quit_done_continue":
-            case_quit_done(args, name, "button")
-        elif name == "quit_done_quit":
-            case_quit_done(args, name, "alt_f4")
-        elif name == "shake_installing":
-            case_shake_installing(args)
-        elif name == "second_instance":
-            case_second_instance(args)
-        elif name == "depth16":
-            case_depth16(args)
-        elif name == "opengl_old":
-            case_opengl_old(args)
-        elif name == "no_room_parts":
-            case_no_room_parts(args)
-        else:
-            case_disk_full_stream(args)
-    except Failure as failure:
-        print("FAIL %s: %s" % (args.case, failure))
-        return 1
-    print("ok %s (%.0f s)" % (args.case, time.time() - started))
-    return 0
+    return h.run_suite({
+        "quit_download_button":
+            lambda args: case_quit_download(args, args.case, "button"),
+        "quit_download_altf4":
+            lambda args: case_quit_download(args, args.case, "alt_f4"),
+        "quit_main": case_quit_main,
+        "quit_done_continue":
+            lambda args: case_quit_done(args, args.case, "button"),
+        "quit_done_quit":
+            lambda args: case_quit_done(args, args.case, "alt_f4"),
+        "shake_installing": case_shake_installing,
+        "second_instance": case_second_instance,
+        "depth16": case_depth16,
+        "opengl_old": case_opengl_old,
+        "no_room_parts": case_no_room_parts,
+        "disk_full_stream": case_disk_full_stream,
+    })
 
 
 if __name__ == "__main__":
