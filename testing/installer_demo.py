@@ -10,7 +10,7 @@ shortcut, a launch target and two preload packages) beside the install
 pack. The installer runs twice, each time in a fresh prefix: in English and
 in Chinese (LC_ALL=zh_CN.UTF-8).
 
-Without --interactive each run happens on the build's Xvfb display: the
+Without --interactive each run happens on an Xvfb screen of its own: the
 main page, the agreement opened through its link and closed, Install, the
 download and install pages, the complete page, Start. The install pack's
 parts past its first wait until the installer has read the resource pack's
