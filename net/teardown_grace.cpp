@@ -21,4 +21,13 @@ DWORD TeardownGraceMs(int request_type, bool cancelled,
                                   : static_cast<DWORD>(left_ms);
 }
 
+DWORD CancelledWorkerWaitMs(int64_t teardown_began_us, int64_t now_us) {
+  const int64_t deadline_us =
+      teardown_began_us + static_cast<int64_t>(kCancelledWorkerWaitMs) * 1000;
+  const int64_t left_ms = (deadline_us - now_us + 999) / 1000;
+  if (left_ms <= kCancelledWorkerMinWaitMs) return kCancelledWorkerMinWaitMs;
+  return left_ms > kCancelledWorkerWaitMs ? kCancelledWorkerWaitMs
+                                          : static_cast<DWORD>(left_ms);
+}
+
 }  // namespace net

@@ -33,4 +33,17 @@ bool IsReportRequest(int request_type);
 DWORD TeardownGraceMs(int request_type, bool cancelled,
                       int64_t teardown_began_us, int64_t now_us);
 
+// Closing a run's handles normally frees its worker at once; where it does
+// not (wine leaves a request whose answer never comes blocked), the
+// teardown stops waiting kCancelledWorkerWaitMs after it began, a deadline
+// shared by every run of that teardown, and leaves such workers behind.
+constexpr DWORD kCancelledWorkerWaitMs = 10000;
+// A worker is always given this long after its handles were closed.
+constexpr DWORD kCancelledWorkerMinWaitMs = 200;
+
+// Milliseconds to wait for a cancelled run's worker at `now_us`, when the
+// teardown began at `teardown_began_us`: what is left of the shared
+// deadline, never less than kCancelledWorkerMinWaitMs.
+DWORD CancelledWorkerWaitMs(int64_t teardown_began_us, int64_t now_us);
+
 }  // namespace net

@@ -39,5 +39,29 @@ TEST(TeardownGraceTest, OnlyReportsStillRunningGetTheRestOfTheSharedDeadline) {
   }
 }
 
+TEST(TeardownGraceTest, CancelledWorkersShareOneDeadlineWithAFloor) {
+  const int64_t began = 50000000;
+  const struct {
+    int64_t now_us;
+    DWORD wait_ms;
+  } cases[] = {
+      {began, kCancelledWorkerWaitMs},
+      // A later run waits only for what the earlier ones left.
+      {began + 3000000, kCancelledWorkerWaitMs - 3000},
+      {began + 3000400, kCancelledWorkerWaitMs - 3000},  // rounded up
+      // Near or past the deadline a freed worker still gets a moment.
+      {began + kCancelledWorkerWaitMs * 1000 - 100000,
+       kCancelledWorkerMinWaitMs},
+      {began + kCancelledWorkerWaitMs * 1000, kCancelledWorkerMinWaitMs},
+      {began + 600000000, kCancelledWorkerMinWaitMs},
+      // A clock read before the teardown began never stretches the wait.
+      {began - 5000000, kCancelledWorkerWaitMs},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CancelledWorkerWaitMs(began, c.now_us), c.wait_ms)
+        << "at " << c.now_us - began;
+  }
+}
+
 }  // namespace
 }  // namespace net

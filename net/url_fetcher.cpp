@@ -126,8 +126,10 @@ void URLFetcher::WillDestroyCurrentMessageLoop() {
                       base::NowMicroseconds());
   if (WaitForSingleObject(done_event_.get(), grace_ms) != WAIT_OBJECT_0) {
     handles_.Cancel();
-    if (WaitForSingleObject(done_event_.get(), kCancelledWorkerWaitMs) !=
-        WAIT_OBJECT_0) {
+    const DWORD wait_ms =
+        CancelledWorkerWaitMs(base::MessageLoop::current()->destruction_time(),
+                              base::NowMicroseconds());
+    if (WaitForSingleObject(done_event_.get(), wait_ms) != WAIT_OBJECT_0) {
       // Closing the handles did not end the worker's blocking call (wine
       // leaves a request whose answer never comes blocked). Quitting must
       // not wait for it: the run is left to the worker, which still writes

@@ -23,9 +23,10 @@
 // dispatch itself. A report (ping GET, form POST) not cancelled by its owner
 // is first given a bounded grace to finish, so that a report sent just
 // before quitting still leaves (teardown_grace.h); everything else is cut
-// off at once. A worker that the closed handles do not free within
-// kCancelledWorkerWaitMs is left running unreported (the fetcher is then
-// never freed), so that quitting never hangs on the network.
+// off at once. A worker that the closed handles do not free by the
+// teardown's shared deadline (CancelledWorkerWaitMs) is left running
+// unreported (the fetcher is then never freed), so that quitting never
+// hangs on the network.
 //
 // Threads: construct, set fields, Start, Detach and read results on the UI
 // thread. Fields are written only while the fetcher is idle and read only in
@@ -49,9 +50,6 @@
 #include "net/internet_handles.h"
 
 namespace net {
-
-// How long the IO loop's teardown waits for a cancelled run's worker.
-constexpr DWORD kCancelledWorkerWaitMs = 10000;
 
 class URLFetcher : public base::MessagePumpForIO::IOHandler,
                    public base::MessageLoop::DestructionObserver,

@@ -14,6 +14,10 @@ case needs a download in progress; only the first part arrives):
   quit_download_altf4   Alt+F4 while the pack downloads: the quit dialog;
                  Quit ends the installer without a cancel report; nothing
                  extracted, the partial pack gone
+  quit_download_unanswered  as quit_download_button, but the server took
+                 the held parts' requests and never answers them: the
+                 installer still ends (its teardown does not wait for the
+                 answer) and leaves nothing
   quit_main      the close button on the main page: the quit dialog;
                  Continue leaves the main page as it was; Alt+F4 then asks
                  again and Quit ends the installer: nothing downloaded, no
@@ -84,7 +88,8 @@ FILE_SIZE_LIMIT = 2 * 1024 * 1024
 class Case:
     """One case's prefix, product server and installer."""
 
-    def __init__(self, args, name, no_ranges=False, hold=False, depth=24):
+    def __init__(self, args, name, no_ranges=False, hold=False, depth=24,
+                 pace=True):
         # A screen of the case's own: nothing else draws on it or clicks it.
         self.display = h.PrivateDisplay(depth)
         try:
@@ -101,7 +106,8 @@ class Case:
                                    os.path.join(self.work, "requests.jsonl"),
                                    ignore_ranges=no_ranges,
                                    hold_install_pack="by-hand" if hold
-                                   else False, pace_held_parts=hold)
+                                   else False,
+                                   pace_held_parts=hold and pace)
             self.installer = None
             self.install_dir = self.prefix.windows(self.prefix.roaming) + \
                 "\\" + DIR_NAME
@@ -292,8 +298,8 @@ def notice_case_end(case, text, name):
 
 # -- quitting ----------------------------------------------------------------
 
-def case_quit_download(args, name, how):
-    case = Case(args, name, hold=True)
+def case_quit_download(args, name, how, answered=True):
+    case = Case(args, name, hold=True, pace=answered)
     failed = True
     try:
         inst = case.start()
@@ -621,6 +627,9 @@ def main():
             lambda args: case_quit_download(args, args.case, "button"),
         "quit_download_altf4":
             lambda args: case_quit_download(args, args.case, "alt_f4"),
+        "quit_download_unanswered":
+            lambda args: case_quit_download(args, args.case, "button",
+                                            answered=False),
         "quit_main": case_quit_main,
         "quit_done_continue":
             lambda args: case_quit_done(args, args.case, "button"),
