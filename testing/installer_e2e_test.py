@@ -215,14 +215,8 @@ class Run:
                                      encoding="gbk")
 
     def close(self, failed):
-        if self.installer:
-            self.installer.stop()
-        self.server.stop()
-        if self.keep or failed:
-            self.prefix.shutdown()
-            log("prefix kept: %s" % self.prefix.path)
-        else:
-            self.prefix.remove()
+        h.end_run(self.installer, self.server, self.prefix,
+                  self.keep or failed)
 
 
 # -- checks ------------------------------------------------------------------

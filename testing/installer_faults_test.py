@@ -258,14 +258,8 @@ class Run:
             "FelcoraOnline\\SetupInfo"
 
     def close(self, failed):
-        if self.installer:
-            self.installer.stop()
-        self.server.stop()
-        if self.keep or failed:
-            self.prefix.shutdown()
-            log("prefix kept: %s" % self.prefix.path)
-        else:
-            self.prefix.remove()
+        h.end_run(self.installer, self.server, self.prefix,
+                  self.keep or failed)
 
 
 # -- shared steps and checks ------------------------------------------------------

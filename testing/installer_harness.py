@@ -160,6 +160,20 @@ def _ignore_file_size_signal():
 
 # -- a loopback of our own ----------------------------------------------------
 
+def end_run(installer, server, prefix, keep):
+    """Ends one case's run: the installer (if started), the product server,
+    and the prefix, which is kept (shut down, its path logged) when `keep`
+    and removed otherwise."""
+    if installer:
+        installer.stop()
+    server.stop()
+    if keep:
+        prefix.shutdown()
+        log("prefix kept: %s" % prefix.path)
+    else:
+        prefix.remove()
+
+
 def run_suite(cases):
     """The command line of an end-to-end suite:
 
