@@ -74,6 +74,8 @@ set(QIV_ARCHIVE_FIXTURES ${Python3_EXECUTABLE}
 #          [COMMAND_PREFIX ...] [OWN_WINE_PREFIX])
 # A GoogleTest program, built for both flavours, registered with CTest for
 # the 64-bit flavour and run under wine through the cross-compiling emulator.
+# LABELS names its suite (unit, gui, e2e or faults: scripts/check-test-labels);
+# the default is "unit".
 # COMMAND_PREFIX runs a Unix-side wrapper first (for example one that starts
 # a loopback server); it receives the emulator and the test program as its
 # arguments. OWN_WINE_PREFIX runs the program in a wine prefix of its own
@@ -108,7 +110,9 @@ function(qiv_test name)
   if(A_RESOURCE_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${A_RESOURCE_LOCK})
   endif()
-  if(A_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  if(NOT A_LABELS)
+    set(A_LABELS unit)
   endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
 endfunction()
+

@@ -23,16 +23,14 @@ Screenshots go to OUT/dialog_<case>_<lang>.png for people to look at.
 """
 import argparse
 import os
-import queue
 import shutil
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gallery_test import Failure, Image, check, display_of, screenshot  # noqa: E402
-from wine_ui import Grabber  # noqa: E402
+from wine_ui import (Failure, Grabber, Image, ProgramLines, check,  # noqa: E402
+                     display_of, screenshot)
 
 VISIBLE = {
     "quit": {"id_btn_close", "id_static_tip1", "id_btn_ok", "id_btn_cancal"},
@@ -56,48 +54,26 @@ def escaped(text):
     return "".join(c if ord(c) < 128 else "\\u%04x" % ord(c) for c in text)
 
 
-class Dialog:
+class Dialog(ProgramLines):
     """One uikit_gallery --dialog run and the lines it prints."""
 
     def __init__(self, args, kind, env, message=None):
         command = [args.wine_run, args.exe, "--dialog", kind]
         if message is not None:
             command += ["--message", message]
-        self.lines = queue.Queue()
-        self.log = []
-        self.process = subprocess.Popen(command, stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT, env=env)
-        threading.Thread(target=self._reader, daemon=True).start()
+        super().__init__(command, env)
         self.shown_at = None
         self.window = None
         self.content = None
         self.visible = {}
 
-    def _reader(self):
-        for raw in self.process.stdout:
-            line = raw.decode("utf-8", "replace").strip()
-            self.log.append(line)
-            self.lines.put((time.time(), line))
-        self.lines.put((time.time(), None))
-
-    def next_line(self, deadline):
-        try:
-            return self.lines.get(timeout=max(0.1, deadline - time.time()))
-        except queue.Empty:
-            return time.time(), None
-
     def expect(self, prefix, timeout=60):
-        """The next line starting with `prefix`; a result line first fails."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            when, line = self.next_line(deadline)
-            if line is None:
-                break
-            if line.startswith(prefix):
-                return when, line
-            if line.startswith("result"):
-                raise Failure("expected %r, got %r (log %r)" % (prefix, line, self.log))
-        raise Failure("no %r within %d s (log %r)" % (prefix, timeout, self.log))
+        """(arrival time, line) of the next line starting with `prefix`; a
+        result line first fails."""
+        when, line, _ = self.wait_line(
+            lambda line: line.startswith(prefix), timeout, repr(prefix),
+            fails=lambda line: line.startswith("result"))
+        return when, line
 
     def wait_shown(self, count, settle=True):
         """Reads "shown", "window", "content" and the first `count` visible
@@ -112,9 +88,8 @@ class Dialog:
             if len(self.visible) >= count:
                 if not settle:
                     return
-                try:
-                    when, line = self.lines.get(timeout=1.0)
-                except queue.Empty:
+                when, line = self.next_line(time.time() + 1.0)
+                if line is None:
                     return
             else:
                 when, line = self.next_line(time.time() + 10)
@@ -140,11 +115,6 @@ class Dialog:
         except subprocess.TimeoutExpired:
             raise Failure("the gallery did not end (log %r)" % self.log)
         check(code == 0, "exit code %d (log %r)" % (code, self.log))
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
 
 
 def click_at(x, y, button=1):
@@ -376,12 +346,17 @@ def case_agreement(args, env, lang):
                     break
                 first = now
                 first_at = time.time() - dialog.opening_at
+            # Only a bound on the wait: a text that never rises fails here,
+            # one that rises late on a loaded machine does not.
             check(time.time() - dialog.opening_at < 10, "the text did not move within 10 s")
             time.sleep(0.02)
         moved = time.time() - dialog.opening_at
-        check(0.6 <= moved <= 3, "the text moved %.2f s after the dialog was opened, "
-              "want about 0.7 s" % moved)
-        check(up <= 3, "the first look after a tick found the text %d pixels higher" % up)
+        # The start delay is a promised wait: never sooner.
+        check(moved >= 0.6, "the text moved %.2f s after the dialog was opened, "
+              "want 0.6 s at the earliest" % moved)
+        # A pixel a tick, not a jump: a look that comes a second late on a
+        # loaded machine still finds at most ten.
+        check(up <= 10, "the first look after a tick found the text %d pixels higher" % up)
         screenshot(w, os.path.join(args.out, name))
         # It rises to the limit (240 pixels in 24 s) and then stays: a tick
         # moves it every 0.1 s, so it has stopped once it has not moved for

@@ -14,15 +14,13 @@ Screenshots go to OUT/layedit_*.png for people to look at.
 """
 import argparse
 import os
-import queue
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gallery_test import (Failure, check, click, close_to, display_of,  # noqa: E402
-                          screenshot, winpath)
+from wine_ui import (Failure, ProgramLines, check, click, close_to,  # noqa: E402
+                     display_of, screenshot, winpath)
 
 # Window coordinates of the fixture: the panel sits at (6,246).
 PATH_FIELD = (97, 273, 365, 303)
@@ -36,43 +34,19 @@ POPUP_BACK = (69, 68, 73)
 PATH = "C:\\Program Files\\Qiv"
 
 
-class Gallery:
+class Gallery(ProgramLines):
     def __init__(self, args, env):
-        self.lines = queue.Queue()
-        self.log = []
         description = os.path.join(args.fixtures, "layedit.xml")
-        command = [args.wine_run, args.exe, winpath(description), "--seconds", "120"]
-        self.process = subprocess.Popen(command, stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT, env=env)
-        threading.Thread(target=self._reader, daemon=True).start()
-
-    def _reader(self):
-        for raw in self.process.stdout:
-            line = raw.decode("utf-8", "replace").rstrip("\r\n")
-            self.log.append(line)
-            self.lines.put(line)
-        self.lines.put(None)
+        # Blanks at a line's end are part of a typed text: only the line
+        # break goes.
+        super().__init__([args.wine_run, args.exe, winpath(description), "--seconds", "120"],
+                         env, strip=lambda line: line.rstrip("\r\n"))
 
     def until(self, wanted, timeout=60):
         """Lines up to and including `wanted` (prefix match for "window")."""
-        seen = []
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            try:
-                line = self.lines.get(timeout=max(0.1, deadline - time.time()))
-            except queue.Empty:
-                break
-            if line is None:
-                break
-            seen.append(line)
-            if line == wanted or (wanted == "window" and line.startswith("window ")):
-                return seen
-        raise Failure("no %r within %d s (log %r)" % (wanted, timeout, self.log))
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
+        return self.wait_line(
+            lambda line: line == wanted or (wanted == "window" and line.startswith("window ")),
+            timeout, repr(wanted))[2]
 
 
 def visible_windows():

@@ -19,15 +19,14 @@ Screenshots go to OUT/controls_<case>*.png for people to look at.
 """
 import argparse
 import os
-import queue
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from gallery_test import (Failure, Image, check, close_to, display_of,  # noqa: E402
-                          screenshot, winpath)
+from wine_ui import (Failure, Image, ProgramLines, check, close_to,  # noqa: E402
+                     display_of, screenshot, winpath)
 
 # Geometry of testing/fixtures/gallery/controls.xml, client coordinates.
 TAB_A = (20, 60, 80, 28)
@@ -48,43 +47,18 @@ TREE_ROWS = ["apps", "games", "tools", "settings", "display", "sound"]
 SELECTED_FILL = (0, 150, 214)
 
 
-class Gallery:
+class Gallery(ProgramLines):
     """The gallery process and its printed lines."""
 
     def __init__(self, args, description, extra, env):
-        self.lines = queue.Queue()
-        self.log = []
-        command = [args.wine_run, args.exe, winpath(description), "--seconds", "120"] + extra
-        self.process = subprocess.Popen(command, stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT, env=env)
-        import threading
-        threading.Thread(target=self._reader, daemon=True).start()
-
-    def _reader(self):
-        for raw in self.process.stdout:
-            line = raw.decode("utf-8", "replace").strip()
-            self.log.append(line)
-            self.lines.put(line)
-        self.lines.put(None)
+        super().__init__([args.wine_run, args.exe, winpath(description),
+                          "--seconds", "120"] + extra, env)
 
     def expect(self, wanted, timeout=60, prefix=False):
         """Waits for a line (or a line starting with `wanted`), skipping others."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            try:
-                line = self.lines.get(timeout=max(0.1, deadline - time.time()))
-            except queue.Empty:
-                break
-            if line is None:
-                break
-            if line == wanted or (prefix and line.startswith(wanted)):
-                return line
-        raise Failure("no %r within %d s (log %r)" % (wanted, timeout, self.log))
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
+        return self.wait_line(
+            lambda line: line == wanted or (prefix and line.startswith(wanted)),
+            timeout, repr(wanted))[1]
 
 
 def move(window, x, y):

@@ -13,15 +13,13 @@ Screenshots go to OUT/gallery_<lang>[_16].png for people to look at.
 """
 import argparse
 import os
-import queue
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_ui import (Failure, Image, check, click, close_to,  # noqa: E402
-                     display_of, screenshot, winpath)
+from wine_ui import (Failure, Image, ProgramLines, check, click,  # noqa: E402
+                     close_to, display_of, screenshot, winpath)
 
 # Geometry of testing/fixtures/gallery/*.xml, client coordinates.
 BANNER = (6, 6)
@@ -32,44 +30,20 @@ PROGRESS = (20, 356, 405, 2)
 STATUS = (20, 366, 400, 24)
 
 
-class Gallery:
+class Gallery(ProgramLines):
     def __init__(self, args, description, extra, env):
-        self.args = args
-        self.lines = queue.Queue()
-        self.log = []
         # The gallery's own end comes well after the test's bounds: on a busy
         # machine the steps below take far longer than usual.
-        command = [args.wine_run, args.exe, winpath(description), "--seconds", "200"] + extra
-        self.process = subprocess.Popen(command, stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT, env=env)
-        threading.Thread(target=self._reader, daemon=True).start()
-
-    def _reader(self):
-        for raw in self.process.stdout:
-            line = raw.decode("utf-8", "replace").strip()
-            self.log.append(line)
-            self.lines.put(line)
-        self.lines.put(None)
+        super().__init__([args.wine_run, args.exe, winpath(description),
+                          "--seconds", "200"] + extra, env)
 
     def expect(self, wanted, timeout=60):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            try:
-                line = self.lines.get(timeout=max(0.1, deadline - time.time()))
-            except queue.Empty:
-                break
-            if line is None:
-                break
-            if line == wanted or line.startswith(wanted + " ") and wanted == "window":
-                return line
-            if line.startswith(("clicked", "changed", "rclicked")):
-                raise Failure("expected %r, got %r (log %r)" % (wanted, line, self.log))
-        raise Failure("no %r within %d s (log %r)" % (wanted, timeout, self.log))
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
+        """The next line that is `wanted` ("window" also with its
+        coordinates); another click or change first fails."""
+        return self.wait_line(
+            lambda line: line == wanted or (wanted == "window" and line.startswith("window ")),
+            timeout, repr(wanted),
+            fails=lambda line: line.startswith(("clicked", "changed", "rclicked")))[1]
 
 
 def check_skin(shot, skin, checked):

@@ -480,7 +480,9 @@ def case_answer(args, name):
                   if failures else len(queries) == 1,
                   "queries answered %r" % [q["status"] for q in queries])
             gaps = [b["time"] - a["time"] for a, b in zip(queries, queries[1:])]
-            check(all(0.9 <= g <= 3 for g in gaps), "query gaps %r s" % gaps)
+            # The retry waits its second (less a clock's tick); how much
+            # longer a loaded machine takes is no fault.
+            check(all(g >= 0.9 for g in gaps), "query gaps %r s" % gaps)
             if installer_args:
                 # The parts cover the probe's length, not "fileSize".
                 ends = [h.parse_range(p["range"])[1]

@@ -55,6 +55,11 @@ from wine_ui import (SLOWDOWN, Failure, Grabber, Image, check,  # noqa: E402,F40
 
 WINE_RUN = os.path.join(REPO, "scripts", "wine-run")
 WINESERVER = "/usr/lib/wine/wineserver64"
+# The processes wine starts on its own in every prefix and keeps running
+# while its server lives.
+SERVICE_PROCESSES = {"services.exe", "winedevice.exe", "plugplay.exe",
+                     "svchost.exe", "rpcss.exe", "explorer.exe",
+                     "conhost.exe"}
 API_PORT = 9090
 WEB_PORT = 8888
 WINDOW_SIZE = (492, 402)
@@ -415,14 +420,40 @@ class Prefix:
         check(code == 0, "reg add %s %s: %d %s" % (key, name, code, text))
 
     def wait_idle(self, timeout=60):
-        """Waits until every process of the prefix has ended."""
-        timeout *= SLOWDOWN
+        """Waits until every program started in the prefix has ended: only
+        wine's own services are left (SERVICE_PROCESSES). They and the
+        wineserver go on serving later reads (reg query), and shutdown()
+        ends them; `wineserver -w` would wait for the server's persistence
+        time on top (30 s)."""
         try:
-            subprocess.run([WINESERVER, "-w"], env=self.env, timeout=timeout,
-                           check=False)
-        except subprocess.TimeoutExpired:
-            raise Failure("processes of the prefix still run after %d s"
-                          % timeout)
+            wait_until(lambda: not self.programs(), timeout,
+                       "the end of the prefix's programs")
+        except Failure:
+            raise Failure("programs of the prefix still run after %d s: %s"
+                          % (timeout * SLOWDOWN,
+                             ", ".join(sorted(self.programs()))))
+
+    def programs(self):
+        """Names of the prefix's running processes other than the wineserver
+        and wine's services (process names, cut to 15 characters): the
+        processes that carry the prefix in their environment."""
+        wanted = ("WINEPREFIX=" + self.path).encode()
+        names = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    if wanted not in f.read().split(b"\0"):
+                        continue
+                with open("/proc/%s/comm" % entry) as f:
+                    name = f.read().strip()
+            except OSError:
+                continue  # ended meanwhile
+            if not name.startswith("wineserver") and \
+                    name.lower() not in SERVICE_PROCESSES:
+                names.append(name)
+        return names
 
     def shutdown(self):
         """Ends the prefix's wineserver and whatever still runs in it, then

@@ -8,7 +8,9 @@ scripts/wine-run starts for a build.
 """
 import ctypes
 import os
+import queue
 import subprocess
+import threading
 import time
 
 # Every bound of a wait is multiplied by QIV_E2E_SLOWDOWN (default 1): a
@@ -39,6 +41,63 @@ def wait_until(condition, timeout, what, interval=0.1):
         if time.time() > deadline:
             raise Failure("%s: not within %d s" % (what, timeout))
         time.sleep(interval)
+
+
+class ProgramLines:
+    """A program started with `command` (its output and errors together)
+    whose lines a thread of its own reads as they come: each is kept in
+    `log` and queued with the time it arrived, so that a test waits for the
+    next line with a bound and knows when the program printed it. Lines lose
+    their surrounding blanks (`strip`, default str.strip).
+
+    Used from the test's own thread; stop() ends the program."""
+
+    def __init__(self, command, env=None, strip=str.strip):
+        self.log = []
+        self._lines = queue.Queue()
+        self._strip = strip
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, env=env)
+        threading.Thread(target=self._reader, daemon=True).start()
+
+    def _reader(self):
+        for raw in self.process.stdout:
+            line = self._strip(raw.decode("utf-8", "replace"))
+            self.log.append(line)
+            self._lines.put((time.time(), line))
+        self._lines.put((time.time(), None))
+
+    def next_line(self, deadline):
+        """(arrival time, line) of the next line, or (now, None) when the
+        output has ended or nothing came before `deadline` (time.time())."""
+        try:
+            return self._lines.get(timeout=max(0.1, deadline - time.time()))
+        except queue.Empty:
+            return time.time(), None
+
+    def wait_line(self, matches, timeout, what, fails=lambda line: False):
+        """Reads lines until `matches(line)` and returns (arrival time, line,
+        the lines read, that one included). A line for which `fails(line)`
+        holds, the end of the output and `timeout` seconds each raise
+        Failure naming `what`."""
+        seen = []
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            when, line = self.next_line(deadline)
+            if line is None:
+                break
+            seen.append(line)
+            if matches(line):
+                return when, line, seen
+            if fails(line):
+                raise Failure("expected %s, got %r (log %r)" % (what, line,
+                                                                self.log))
+        raise Failure("no %s within %d s (log %r)" % (what, timeout, self.log))
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
 
 
 def read_ppm(png_path):
