@@ -15,12 +15,39 @@ set(QIV_DEFINES UNICODE _UNICODE NOMINMAX
     _WIN32_WINNT=${QIV_WINDOWS_VERSION} WINVER=${QIV_WINDOWS_VERSION})
 
 # Tests run under wine64, so only the 64-bit flavour registers them with
-# CTest. The 32-bit flavour still builds every test program: they make up
-# the 32-bit smoke suite that runs in a virtual machine.
+# CTest. The 32-bit flavour builds by default the test programs that the
+# 32-bit smoke suite (testing/smoke32.list) runs in a virtual machine; the
+# others are left out of its "all" (each still builds on its own:
+# `cmake --build build/x86 --target NAME`).
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(QIV_REGISTER_TESTS ON)
 else()
   set(QIV_REGISTER_TESTS OFF)
+  # The list's program patterns as regular expressions: a path under the
+  # build folder ("base/*_test.exe") or a program's name ("url_fetcher_test"),
+  # globs allowed, as scripts/vm32 reads them.
+  set(QIV_SMOKE32_PATTERNS)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/testing/smoke32.list smoke_lines)
+  foreach(line IN LISTS smoke_lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    string(STRIP "${line}" line)
+    string(REGEX REPLACE "^wrap=[^ \t]+[ \t]+" "" line "${line}")
+    string(REGEX MATCH "^[^ \t]+" pattern "${line}")
+    if(NOT pattern OR pattern MATCHES "^e2e=")
+      continue()
+    endif()
+    if(NOT pattern MATCHES "/")
+      string(REGEX REPLACE "\\.exe$" "" pattern "${pattern}")
+      set(pattern "${pattern}.exe")
+      set(anchor "(^|/)")
+    else()
+      set(anchor "^")
+    endif()
+    string(REPLACE "." "\\." pattern "${pattern}")
+    string(REPLACE "*" "[^/]*" pattern "${pattern}")
+    string(REPLACE "?" "[^/]" pattern "${pattern}")
+    list(APPEND QIV_SMOKE32_PATTERNS "${anchor}${pattern}$")
+  endforeach()
 endif()
 
 # Windows path of a Unix path, as wine sees it on drive Z:.
@@ -87,7 +114,20 @@ function(qiv_test name)
   add_executable(${name} ${A_SOURCES})
   qiv_apply_settings(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} qiv_gtest_main)
+  # The test's own code needs no -O3, and compiles a third faster without
+  # it; the product code it tests keeps its flags.
+  target_compile_options(${name} PRIVATE -O1)
   if(NOT QIV_REGISTER_TESTS)
+    file(RELATIVE_PATH program ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/${name}.exe)
+    set(listed OFF)
+    foreach(pattern IN LISTS QIV_SMOKE32_PATTERNS)
+      if(program MATCHES "${pattern}")
+        set(listed ON)
+      endif()
+    endforeach()
+    if(NOT listed)
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
     return()
   endif()
   if(NOT A_TIMEOUT)
