@@ -434,24 +434,29 @@ class Prefix:
                              ", ".join(sorted(self.programs()))))
 
     def programs(self):
-        """Names of the prefix's running processes other than the wineserver
-        and wine's services (process names, cut to 15 characters): the
-        processes that carry the prefix in their environment."""
+        """Names of the prefix's running Windows programs other than wine's
+        services (process names, cut to 15 characters): the processes of
+        a wine loader that carry the prefix in their environment. (Unix
+        processes may carry it too, such as the harness itself in the
+        virtual machine, whose job exports it.)"""
         wanted = ("WINEPREFIX=" + self.path).encode()
         names = []
         for entry in os.listdir("/proc"):
             if not entry.isdigit():
                 continue
             try:
+                loader = os.path.basename(os.readlink("/proc/%s/exe" % entry))
+                if not loader.startswith("wine") or \
+                        loader.startswith("wineserver"):
+                    continue
                 with open("/proc/%s/environ" % entry, "rb") as f:
                     if wanted not in f.read().split(b"\0"):
                         continue
                 with open("/proc/%s/comm" % entry) as f:
                     name = f.read().strip()
             except OSError:
-                continue  # ended meanwhile
-            if not name.startswith("wineserver") and \
-                    name.lower() not in SERVICE_PROCESSES:
+                continue  # ended meanwhile, or not ours to read
+            if name.lower() not in SERVICE_PROCESSES:
                 names.append(name)
         return names
 
