@@ -184,9 +184,13 @@ def without_hypervisor(shared_pack, out, name):
                    check=True)
 
 
-# The large file that both packs of rc_pack_extracting hold, below bin.
+# The large file that both packs of rc_pack_extracting hold, below bin: in
+# the install pack large enough that its extraction takes seconds, in the
+# resource pack small enough that the pack comes and could be unpacked
+# well within them.
 SHARED_BIG = "shared_big.bin"
-SHARED_BIG_MIB = 32
+SHARED_BIG_MIB = 160
+SHARED_BIG_RC_MIB = 16
 
 
 def with_shared_big_file(shared_pack, out):
@@ -207,7 +211,7 @@ def shared_bin_rc_pack(tree, packs):
     it is there; returns (name, SHARED_BIG's bytes in it, its extra paths
     in the installed tree)."""
     import zipfile
-    big = random.Random(32).randbytes(SHARED_BIG_MIB << 20)
+    big = random.Random(32).randbytes(SHARED_BIG_RC_MIB << 20)
     conf = b"[setting]\r\nshortcutname=Shared Bin\r\napkcount=0\r\n"
     name = "rc_shared.zip"
     with zipfile.ZipFile(os.path.join(packs, name), "w",

@@ -661,7 +661,10 @@ class Installer:
         os.makedirs(work, exist_ok=True)
         self.work = work
         self.exe = os.path.join(work, exe_name)
-        shutil.copyfile(exe or os.path.join(build, "app", "QivInstaller.exe"),
+        # QIV_E2E_INSTALLER_EXE runs a case against another build of the
+        # installer (an older one, to see a case fail before a mend).
+        shutil.copyfile(exe or os.environ.get("QIV_E2E_INSTALLER_EXE") or
+                        os.path.join(build, "app", "QivInstaller.exe"),
                         self.exe)
         env = dict(prefix.env)
         env["KalmorDebug1549"] = "1"

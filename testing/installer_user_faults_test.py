@@ -676,6 +676,13 @@ def case_opengl_old(args):
         case.close(failed)
 
 
+def read_or_none(path):
+    if not os.path.isfile(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def case_opengl_marker(args):
     case = Case(args, "opengl_marker")
     failed = True
@@ -692,17 +699,15 @@ def case_opengl_marker(args):
               "the probe's library was not written")
         case.click_install()
         check_completed(case)
-        with open(marker, "rb") as f:
-            check(f.read() == content, "the glut32.dll in the current folder "
-                  "was changed")
+        check(read_or_none(marker) == content, "the glut32.dll in the "
+              "current folder was changed or removed")
         temp = case.prefix.unix("C:\\windows\\temp")
         left = [n for n in os.listdir(temp) if n.startswith("QivGlProbe")] \
             if os.path.isdir(temp) else []
         check(not left, "probe folders left: %r" % left)
         close_complete_page(case)
-        with open(marker, "rb") as f:
-            check(f.read() == content, "the glut32.dll in the current folder "
-                  "was changed at the exit")
+        check(read_or_none(marker) == content, "the glut32.dll in the "
+              "current folder was changed or removed at the exit")
         failed = False
     finally:
         case.close(failed)
