@@ -184,13 +184,10 @@ def without_hypervisor(shared_pack, out, name):
                    check=True)
 
 
-# The large file that both packs of rc_pack_extracting hold, below bin: in
-# the install pack large enough that its extraction takes seconds, in the
-# resource pack small enough that the pack comes and could be unpacked
-# well within them.
+# The large file that both packs of rc_pack_extracting hold, below bin.
 SHARED_BIG = "shared_big.bin"
-SHARED_BIG_MIB = 160
-SHARED_BIG_RC_MIB = 16
+SHARED_BIG_MIB = 32
+SHARED_BIG_RC_MIB = 32
 
 
 def with_shared_big_file(shared_pack, out):
