@@ -6,9 +6,11 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "UI/UIAgreement.h"
+#include <cstdlib>
+
 #include "UI/main_window_rules.h"
 #include "UI/update_dialog.h"
+#include "base/layer_loop.h"
 #include "installer/fat32_check.h"
 #include "installer/install_path_rule.h"
 #include "installer/system_access.h"
@@ -47,7 +49,11 @@ CWebGameWindowEx::CWebGameWindowEx()
       fetchFile_(std::string(), std::wstring(), this),
       rcPack_(std::string(), std::wstring(), 0, 0, this),
       apk_(std::string(), std::wstring(), 0, 0, this),
-      multiPart_(new net::MultiPartDownload(this)) {}
+      multiPart_(new net::MultiPartDownload(this)) {
+  // Tests shorten the no-progress limit of the optional downloads.
+  stallLimitMs_ =
+      installer::StallLimitMs(std::getenv("QIV_TEST_STALL_LIMIT_MS"));
+}
 
 CWebGameWindowEx::~CWebGameWindowEx() = default;
 
@@ -233,6 +239,18 @@ bool CWebGameWindowEx::OnClose() {
   return true;
 }
 
+void CWebGameWindowEx::OnDestroy() {
+  uikit::CTransWindowEx::OnDestroy();
+  // A dialog's loop still running here (its window went with ours, or it
+  // was never told to end) would hold the quit back for ever: the process
+  // would go on without a window.
+  const size_t layers = base::LayerLoop::QuitAll();
+  if (layers != 0)
+    QIV_DLOG("main window destroyed with %u modal loops running",
+             static_cast<unsigned>(layers));
+  PostQuitMessage(0);
+}
+
 void CWebGameWindowEx::OnShown() { OnWindowShown(); }
 
 // The red try-shutdown line sits where the download page shows its status
@@ -293,9 +311,7 @@ int CWebGameWindowEx::OnAgreementCheck() {
 }
 
 int CWebGameWindowEx::OnAgreementLinkClick() {
-  QIV_DLOG("dialog shown: agreement");
-  ui::CUIAgreement agreement;
-  if (agreement.Create(hwnd())) agreement.RunModal();
+  RunAgreement();
   return 0;
 }
 
@@ -342,7 +358,7 @@ int CWebGameWindowEx::SelectInstallFolder() {
   SetEditText(L"id_edit_installpath", path);
   if (installer::CheckFat32(installer::RealSystemAccess(), path)) {
     errorMessage_ = Message(installer::MsgFat32);
-    ui::RunUpDateDialog(hwnd(), ui::ModeNotice, errorMessage_);
+    if (RunDialog(ui::ModeNotice, errorMessage_) == kDialogReplaced) return 0;
   }
   ShowControl(L"id_static_patherror", false);
   EnableControl(L"id_btn_installnow", true);

@@ -33,11 +33,13 @@
 #include <memory>
 #include <string>
 
+#include "UI/update_dialog.h"
 #include "base/ref_counted.h"
 #include "installer/download_rules.h"
 #include "installer/install_sequence_rules.h"
 #include "installer/messages.h"
 #include "installer/preload_list.h"
+#include "installer/single_download_failure.h"
 #include "net/break_point_fetch_apk.h"
 #include "net/break_point_fetch_rc_pack.h"
 #include "net/fetch_delegates.h"
@@ -68,7 +70,6 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   static constexpr int64_t kResourcePackPollUs = 400000;
   static constexpr int64_t kSingleRetryDelayUs = 2000000;
   static constexpr DWORD kFailedFileDeleteDelayMs = 500;
-  static constexpr DWORD kProbeLibraryDeleteDelayMs = 1500;
 
   // UI thread; g_ui_loop, g_file_loop and g_io_loop must exist. The window
   // itself is made by CreateFromDescription.
@@ -91,6 +92,9 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   bool HandleMessage(UINT message, WPARAM wparam, LPARAM lparam,
                      LRESULT* result) override;
   bool OnClose() override;
+  // The main window is gone: every loop of the process ends with it,
+  // however many modal loops are nested (they hand the quit on outwards).
+  void OnDestroy() override;
   void OnShown() override;
   void OnBeforeShake() override;
   void OnAfterShake() override;
@@ -131,7 +135,9 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
 
   // --- the install sequence (main_window_install.cpp) ----------------------
   void OnWindowShown();
-  void ProbeOpenGLOnFileThread(std::wstring library);
+  // File thread: writes the probe's library into a fresh folder below
+  // `parent` (util::ProbeLibrary), probes, removes the folder.
+  void ProbeOpenGLOnFileThread(std::wstring parent);
   void OnOpenGLProbed(bool too_old);
   void PrepareDownloadPathsOnFileThread(std::wstring local_appdata);
   void OnDownloadPathsReady(installer::DownloadPaths paths);
@@ -155,7 +161,20 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   void OnCloseRequest(installer::CloseSource source, bool* swallow);
   void CloseNow();
   void HideForExit();
+  // A fatal failure: the notice, then WM_CLOSE. Over an open dialog the
+  // notice takes that dialog's place: the dialog closes as declined, and
+  // RunDialog shows the notice once its loop has returned.
   void ShowFatalError(const std::wstring& text);
+  void ShowNoticeThenClose(const std::wstring& text);
+  // Every dialog of the window runs through these, registered in
+  // openDialog_. The dialog's result, or kDialogReplaced when a fatal
+  // notice took its place: the notice has then been shown and the window
+  // is closing, and the caller does nothing more.
+  static constexpr int kDialogReplaced = -1;
+  int RunDialog(ui::DialogMode mode, const std::wstring& text);
+  int RunAgreement();
+  // After a dialog returned: the notice that replaced it, if any.
+  bool ShowReplacingNotice();
   // errorMessage/errorKind from a failed check, the report, the notice.
   void FailWith(installer::MessageId message, const std::string& kind);
   void PostClose();
@@ -180,10 +199,14 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   void DownLoadRcPackRC();
   void ReserveRcPackOnFileThread(std::wstring path, std::string size_text);
   void OnRcPackReserved(bool reserved, DWORD size);
-  // Unpacks the downloaded pack into installDir\bin and reads its preload
-  // list from bin\conf.ini; a pack that cannot be unpacked, or has no
-  // conf.ini, leaves the list not ready.
-  void ReadPreloadList();
+  // File thread: unpacks the downloaded pack into `bin` (installDir\bin),
+  // after any extraction queued before it; the result goes to
+  // OnRcPackUnpacked, which marks the pack as there (rcPackDownloaded) and
+  // reads its preload list from bin\conf.ini. A pack that cannot be
+  // unpacked, or has no conf.ini, leaves the list not ready.
+  void UnpackRcPackOnFileThread(std::wstring pack, std::wstring bin);
+  void OnRcPackUnpacked(bool unpacked, std::wstring bin);
+  void ReadPreloadList(bool unpacked, const std::wstring& bin);
   // Posted by the hypervisor step: waits (400 ms steps, MsgDownloadingApk
   // shown once) for the resource pack, applies it when it came whole and
   // no preload failed to start, then FinishInstall.
@@ -245,6 +268,11 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   bool finishStarted_ = false;
   bool downloadingApkShown_ = false;
   bool fatalShown_ = false;
+  // The dialog open over the window, and the fatal notice waiting for it to
+  // close.
+  ui::OpenDialogSlot openDialog_;
+  bool noticeWaiting_ = false;
+  std::wstring waitingNotice_;
   // The download page's status lines, hidden while the window shakes so
   // that the red try-shutdown line in their place shows.
   static constexpr const wchar_t* kStatusLines[2] = {L"id_static_installing",
@@ -262,6 +290,11 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   // packages started (for the download-time report).
   installer::PreloadList preloadList_;
   int currentApk_ = 0;
+  // Where the resource pack and the current preload package last made
+  // progress; a minute without (stallLimitMs_) gives them up.
+  installer::ProgressMark rcPackMark_;
+  installer::ProgressMark apkMark_;
+  uint32_t stallLimitMs_ = installer::kOptionalDownloadStallMs;
   bool preloadsStarted_ = false;
   DWORD preloadBytes_ = 0;
   DWORD currentApkSize_ = 0;
@@ -269,6 +302,8 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
 
   int downloadMode_ = installer::kDownloadModeUnknown;
   DWORD downloadStartTime_ = 0;
+  // downloadStartTime_ holds the install pack's start (StartPackDownload).
+  bool downloadClockStarted_ = false;
   // The download finished while a dialog was open: its duration and bytes
   // for the report that goes out when the installation continues.
   bool downloadTimeOwed_ = false;
@@ -285,7 +320,6 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   std::wstring managerDataDir_;
   std::wstring previousInstallPath_;
   bool is64BitOS_ = false;
-  std::wstring probeLibraryPath_;
   std::wstring launchParams_;
 
   // Transfers and reports, each with this window as its delegate.

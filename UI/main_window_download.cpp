@@ -98,6 +98,7 @@ void CWebGameWindowEx::StartPackDownload() {
     return;
   }
   downloadStartTime_ = timeGetTime();
+  downloadClockStarted_ = true;
   if (downloadMode_ == installer::kDownloadModeParts) {
     QIV_LOG(true, "Start Multi thread Download");
     const unsigned long size =
@@ -241,7 +242,11 @@ void CWebGameWindowEx::SendCancelReport() {
   const float progress = downloadMode_ == installer::kDownloadModeParts
                              ? multiPart_->overallProgress()
                              : 0.0f;
-  reports_.SendCancelReport(downloadStartTime_, progress, g_package.fileSize);
+  // Before the install pack started (the range probe not yet answered)
+  // there is no download time: 0, not the time since the machine started.
+  reports_.SendCancelReport(
+      downloadClockStarted_ ? &downloadStartTime_ : nullptr, progress,
+      g_package.fileSize);
 }
 
 void CWebGameWindowEx::DownLoadingAUserQuit() {

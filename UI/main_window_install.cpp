@@ -40,13 +40,6 @@ using installer::CloseAction;
 
 std::string Ansi(const std::wstring& text) { return util::WideToAnsi(text); }
 
-// File thread: the OpenGL test library is deleted once the probe, queued
-// before this task, has unloaded it.
-void DeleteProbeLibraryLater(std::wstring path, DWORD delay_ms) {
-  Sleep(delay_ms);
-  util::DeleteFileForce(path);
-}
-
 // File thread: the install folder and its parents.
 void CreateInstallFolder(std::wstring folder) {
   util::CreateParentFolders(folder.c_str());
@@ -63,17 +56,15 @@ void CWebGameWindowEx::OnWindowShown() {
   colorDepthBad_ = false;
   ShowPage(L"id_panel_main");
 
-  util::WriteGlutLibraryToCurrentFolder();
-  probeLibraryPath_ = util::GlutLibraryPath();
-
   const std::wstring local_appdata = CGlobal::startup().local_appdata;
   installer::CheckFailure failure;
   if (!installer::CheckSystemRequirements(installer::RealSystemAccess(),
                                           local_appdata, &failure, nullptr)) {
     FailWith(failure.message, failure.kind);
   } else {
-    g_file_loop->PostTask(fastdelegate::Bind(
-        this, &CWebGameWindowEx::ProbeOpenGLOnFileThread, probeLibraryPath_));
+    g_file_loop->PostTask(
+        fastdelegate::Bind(this, &CWebGameWindowEx::ProbeOpenGLOnFileThread,
+                           util::ProbeFolderParent()));
 
     wchar_t module[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, module, MAX_PATH);
@@ -98,12 +89,21 @@ void CWebGameWindowEx::OnWindowShown() {
           local_appdata));
     }
   }
-  g_file_loop->PostTask(fastdelegate::Bind(
-      &DeleteProbeLibraryLater, probeLibraryPath_, kProbeLibraryDeleteDelayMs));
 }
 
-void CWebGameWindowEx::ProbeOpenGLOnFileThread(std::wstring library) {
-  const installer::OpenGlProbeResult result = installer::ProbeOpenGL(library);
+void CWebGameWindowEx::ProbeOpenGLOnFileThread(std::wstring parent) {
+  // The library goes into a folder made for the probe alone, never the
+  // current folder (which may hold a glut32.dll of its own, and which other
+  // users may write), and is removed with its folder once freed.
+  installer::OpenGlProbeResult result;
+  {
+    util::ProbeLibrary library;
+    if (library.Create(parent))
+      result = installer::ProbeOpenGL(library.library_path());
+    else
+      QIV_DLOG("OpenGL probe library not written below %s",
+               Ansi(parent).c_str());
+  }
   // Always answered on the UI thread: the reference this task holds then
   // moves to the UI loop, so the window is never released on this thread.
   g_ui_loop->PostTask(fastdelegate::Bind(
@@ -158,8 +158,10 @@ int CWebGameWindowEx::OnInstallClick() {
                      !PathIsDirectoryEmptyW(old_data.c_str());
   }
   if (oldDataExists_) {
-    if (!ui::RunUpDateDialog(hwnd(), ui::ModeOldData,
-                             Message(installer::MsgDeleteOldData))) {
+    const int answer =
+        RunDialog(ui::ModeOldData, Message(installer::MsgDeleteOldData));
+    if (answer == kDialogReplaced) return 0;
+    if (answer == 0) {
       QIV_DLOG("User click Cancel delete old data");
       return 0;
     }
@@ -389,35 +391,10 @@ void CWebGameWindowEx::OnCloseRequest(installer::CloseSource source,
     *swallow = source == installer::CloseSource::kSystemClose;
     return;
   }
-  switch (installer::DecideCloseAction(installStage_, source)) {
-    case CloseAction::kAskQuitThenCloseNow:
-      if (ui::RunUpDateDialog(hwnd(), ui::ModeQuit, std::wstring()))
-        CloseNow();
-      else
-        g_ui_loop->PostTask(fastdelegate::Bind(
-            this, &CWebGameWindowEx::CheckDownloadsComplete));
-      return;
-    case CloseAction::kAskCancelDownload:
-      if (ui::RunUpDateDialog(hwnd(), ui::ModeCancelDownload, std::wstring())) {
-        SendCancelReport();
-        DownLoadingAUserQuit();
-        closing_ = true;
-        PostClose();
-      } else {
-        g_ui_loop->PostTask(fastdelegate::Bind(
-            this, &CWebGameWindowEx::CheckDownloadsComplete));
-      }
-      return;
-    case CloseAction::kAskQuitThenDefaultClose:
-      if (ui::RunUpDateDialog(hwnd(), ui::ModeQuit, std::wstring())) {
-        DownLoadingAUserQuit();
-        closing_ = true;
-      } else {
-        *swallow = true;
-        g_ui_loop->PostTask(fastdelegate::Bind(
-            this, &CWebGameWindowEx::CheckDownloadsComplete));
-      }
-      return;
+  const CloseAction action =
+      installer::DecideCloseAction(installStage_, source);
+  ui::DialogMode mode = ui::ModeQuit;
+  switch (action) {
     case CloseAction::kShake:
       *swallow = true;
       BringToFront();
@@ -429,6 +406,41 @@ void CWebGameWindowEx::OnCloseRequest(installer::CloseSource source,
       *swallow = true;
       g_ui_loop->PostTask(
           fastdelegate::Bind(this, &CWebGameWindowEx::CloseNow));
+      return;
+    case CloseAction::kAskCancelDownload:
+      mode = ui::ModeCancelDownload;
+      break;
+    case CloseAction::kAskQuitThenCloseNow:
+    case CloseAction::kAskQuitThenDefaultClose:
+      break;
+  }
+  const int answer = RunDialog(mode, std::wstring());
+  if (answer == kDialogReplaced) {
+    // The notice has been shown and the window closes through it.
+    *swallow = true;
+    return;
+  }
+  if (answer == 0 || closing_) {
+    *swallow = source == installer::CloseSource::kSystemClose;
+    g_ui_loop->PostTask(
+        fastdelegate::Bind(this, &CWebGameWindowEx::CheckDownloadsComplete));
+    return;
+  }
+  // Decided by the stage now: the downloads may have begun under the
+  // dialog (the package answer came while it was open).
+  switch (installer::DecideAcceptedQuit(installStage_, source)) {
+    case installer::AcceptedQuit::kCloseNow:
+      CloseNow();
+      return;
+    case installer::AcceptedQuit::kCancelDownloadsThenClose:
+      SendCancelReport();
+      DownLoadingAUserQuit();
+      closing_ = true;
+      PostClose();
+      return;
+    case installer::AcceptedQuit::kStopTransfersThenDefaultClose:
+      DownLoadingAUserQuit();
+      closing_ = true;
       return;
   }
 }
@@ -448,12 +460,46 @@ void CWebGameWindowEx::HideForExit() {
 }
 
 void CWebGameWindowEx::ShowFatalError(const std::wstring& text) {
-  // One notice at a time: a second failure while the first is shown ends
-  // the program through the first.
-  if (fatalShown_) return;
-  fatalShown_ = true;
+  switch (installer::DecideFatalNotice(fatalShown_, openDialog_.is_open())) {
+    case installer::FatalNotice::kIgnore:
+      // One notice at a time: a second failure ends the program through
+      // the first.
+      return;
+    case installer::FatalNotice::kReplaceOpenDialog:
+      fatalShown_ = true;
+      noticeWaiting_ = true;
+      waitingNotice_ = text;
+      QIV_DLOG("open dialog closed for a notice");
+      openDialog_.CloseDeclined();
+      return;
+    case installer::FatalNotice::kShowNow:
+      fatalShown_ = true;
+      ShowNoticeThenClose(text);
+      return;
+  }
+}
+
+void CWebGameWindowEx::ShowNoticeThenClose(const std::wstring& text) {
   ui::RunUpDateDialog(IsWindow() ? hwnd() : nullptr, ui::ModeNotice, text);
   PostClose();
+}
+
+int CWebGameWindowEx::RunDialog(ui::DialogMode mode, const std::wstring& text) {
+  const int result = ui::RunUpDateDialog(IsWindow() ? hwnd() : nullptr, mode,
+                                         text, &openDialog_);
+  return ShowReplacingNotice() ? kDialogReplaced : result;
+}
+
+int CWebGameWindowEx::RunAgreement() {
+  ui::RunAgreementDialog(IsWindow() ? hwnd() : nullptr, &openDialog_);
+  return ShowReplacingNotice() ? kDialogReplaced : 0;
+}
+
+bool CWebGameWindowEx::ShowReplacingNotice() {
+  if (!noticeWaiting_) return false;
+  noticeWaiting_ = false;
+  ShowNoticeThenClose(waitingNotice_);
+  return true;
 }
 
 void CWebGameWindowEx::FailWith(installer::MessageId message,

@@ -5,8 +5,9 @@
 // A package that cannot be fetched is left out and the next one starts:
 // a record without a usable url, name or size (logged), a file that cannot
 // be created or sized (logged; apkDownloadFailed, so the resource pack is
-// not applied), and a package the server says is not there (404, 410).
-// Every other failed transfer is resumed after 1 s, without limit.
+// not applied), a package the server says is not there (404, 410), and one
+// that brought no byte for a minute (installer/single_download_failure.h).
+// Every other failed transfer is resumed after 1 s.
 #include <windows.h>
 
 #include <cstdio>
@@ -68,6 +69,8 @@ void CWebGameWindowEx::StartApkFetch(bool created, std::wstring path,
   }
   currentApkPath_ = path;
   currentApkSize_ = size;
+  apkMark_ = installer::ProgressMark();
+  apkMark_.tick = timeGetTime();
   apk_.StartRange(preloadList_.packages[static_cast<size_t>(index)].url, path,
                   0, size, 0);
   QIV_DLOG("start to download apk%d", index);
@@ -78,11 +81,21 @@ void CWebGameWindowEx::OnApkFetchComplete(bool ok, net::FetchResultInfo* info,
   if (closing_) return;
   if (!ok) {
     const DWORD status = fetch->fetcher ? fetch->fetcher->http_status() : 0;
+    const DWORD now = timeGetTime();
+    apkMark_ =
+        installer::UpdateProgressMark(apkMark_, info->length_or_position, now);
+    const bool stalled =
+        installer::ProgressStalled(apkMark_, now, stallLimitMs_);
     if (installer::DecideFailedDownload(
-            installer::SingleDownload::kPreloadPackage, status) ==
+            installer::SingleDownload::kPreloadPackage, status, stalled) ==
         installer::FailedDownloadAction::kSkipPreloadPackage) {
-      QIV_DLOG("apk%d not on the server (HTTP %lu): skipped", currentApk_,
-               static_cast<unsigned long>(status));
+      if (installer::IsMissingFileStatus(status))
+        QIV_DLOG("apk%d not on the server (HTTP %lu): skipped", currentApk_,
+                 static_cast<unsigned long>(status));
+      else
+        QIV_DLOG("apk%d made no progress for %lu ms (HTTP %lu): skipped",
+                 currentApk_, static_cast<unsigned long>(now - apkMark_.tick),
+                 static_cast<unsigned long>(status));
       g_file_loop->PostTask(fastdelegate::Bind(&CWebGameWindowEx::DeleteApkFile,
                                                currentApkPath_));
       StartApkDownload(currentApk_ + 1);

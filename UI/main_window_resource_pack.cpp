@@ -69,6 +69,8 @@ void CWebGameWindowEx::OnRcPackReserved(bool reserved, DWORD size) {
     rcPackFailed_ = true;
     return;
   }
+  rcPackMark_ = installer::ProgressMark();
+  rcPackMark_.tick = timeGetTime();
   rcPack_.StartRange(g_package.rcDownloadUrl, rcPackPath_, 0, size, 0);
   QIV_DLOG("start to download RCPack");
 }
@@ -78,31 +80,60 @@ void CWebGameWindowEx::OnRcPackFetchComplete(
   if (closing_) return;
   if (!ok) {
     const DWORD status = fetch->fetcher ? fetch->fetcher->http_status() : 0;
+    const DWORD now = timeGetTime();
+    rcPackMark_ = installer::UpdateProgressMark(rcPackMark_,
+                                                info->length_or_position, now);
+    const bool stalled =
+        installer::ProgressStalled(rcPackMark_, now, stallLimitMs_);
     if (installer::DecideFailedDownload(
-            installer::SingleDownload::kResourcePack, status) ==
+            installer::SingleDownload::kResourcePack, status, stalled) ==
         installer::FailedDownloadAction::kLeaveOutRcPack) {
-      QIV_DLOG("rc pack not on the server (HTTP %lu): installing without it",
-               static_cast<unsigned long>(status));
+      if (installer::IsMissingFileStatus(status))
+        QIV_DLOG("rc pack not on the server (HTTP %lu): installing without it",
+                 static_cast<unsigned long>(status));
+      else
+        QIV_DLOG(
+            "rc pack made no progress for %lu ms (HTTP %lu): installing "
+            "without it",
+            static_cast<unsigned long>(now - rcPackMark_.tick),
+            static_cast<unsigned long>(status));
       rcPackFailed_ = true;
       return;
     }
     rcRetry_.PostRcPackRetry(fetch, *info);
     return;
   }
-  rcPackDownloaded_ = true;
-  ReadPreloadList();
-  QIV_DLOG("rc file download completed");
+  // Unpacked on the file thread, behind the extraction if that runs: both
+  // write into installDir\bin, and a file held by one writer cannot be
+  // replaced by the other (the extraction would fail with 11).
+  g_file_loop->PostTask(
+      fastdelegate::Bind(this, &CWebGameWindowEx::UnpackRcPackOnFileThread,
+                         rcPackPath_, installDir_ + L"\\bin"));
 }
 
 // --- the preload list
 // -----------------------------------------------------------
 
-void CWebGameWindowEx::ReadPreloadList() {
-  const std::wstring bin = installDir_ + L"\\bin";
-  CConfigFile::Instance()->SetPath(bin + L"\\conf.ini");
+void CWebGameWindowEx::UnpackRcPackOnFileThread(std::wstring pack,
+                                                std::wstring bin) {
   if (!PathIsDirectoryW(bin.c_str()))
     util::CreateParentFolders((bin + L"\\").c_str());
-  if (!util::ExtractZipToFolder(rcPackPath_, bin)) {
+  const bool unpacked = util::ExtractZipToFolder(pack, bin);
+  g_ui_loop->PostTask(fastdelegate::Bind(
+      this, &CWebGameWindowEx::OnRcPackUnpacked, unpacked, bin));
+}
+
+void CWebGameWindowEx::OnRcPackUnpacked(bool unpacked, std::wstring bin) {
+  // Only now: ApplyResourcePack unpacks the pack again, and must not do so
+  // beside this first unpacking.
+  rcPackDownloaded_ = true;
+  if (!closing_) ReadPreloadList(unpacked, bin);
+  QIV_DLOG("rc file download completed");
+}
+
+void CWebGameWindowEx::ReadPreloadList(bool unpacked, const std::wstring& bin) {
+  CConfigFile::Instance()->SetPath(bin + L"\\conf.ini");
+  if (!unpacked) {
     QIV_LOG(true, "Extract RCPack Failed");
     return;
   }

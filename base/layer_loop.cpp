@@ -18,8 +18,10 @@ std::vector<LayerLoop*>& LayerStack() {
 
 }  // namespace
 
-LayerLoop::LayerLoop(MessageLoop* parent)
-    : pump_(new MessagePumpForUI(MessagePumpForUI::NoWindow())) {
+LayerLoop::LayerLoop(MessageLoop* parent, HWND modal, HWND owner)
+    : pump_(new MessagePumpForUI(MessagePumpForUI::NoWindow())),
+      modal_(modal),
+      owner_(owner) {
   if (parent && parent->type() == MessageLoop::TYPE_UI) {
     pump_->SetParent(parent->ui_pump(), parent);
   }
@@ -37,23 +39,42 @@ void LayerLoop::RunModal(HWND modal) {
   // The UI thread's loop (g_ui_loop in the installer). A loop of another
   // thread must never be driven from here.
   MessageLoop* parent = MessageLoop::current();
-  LayerLoop* layer = new LayerLoop(parent);
+  LayerLoop* layer = new LayerLoop(parent, modal, owner);
   LayerStack().push_back(layer);
   layer->Run();
   auto& stack = LayerStack();
   stack.erase(std::find(stack.begin(), stack.end(), layer));
 
-  if (owner) {
+  // Another open layer over the same owner keeps it disabled.
+  const bool owner_still_held = std::any_of(
+      stack.begin(), stack.end(),
+      [owner](const LayerLoop* other) { return other->owner_ == owner; });
+  if (owner && !owner_still_held) {
     EnableWindow(owner, TRUE);
     SetFocus(owner);
   }
   delete layer;
 }
 
+bool LayerLoop::Quit(HWND modal) {
+  for (LayerLoop* layer : LayerStack()) {
+    if (layer->modal_ == modal) {
+      layer->pump_->Quit();
+      return true;
+    }
+  }
+  return false;
+}
+
 bool LayerLoop::QuitTop() {
   if (LayerStack().empty()) return false;
   LayerStack().back()->pump_->Quit();
   return true;
+}
+
+size_t LayerLoop::QuitAll() {
+  for (LayerLoop* layer : LayerStack()) layer->pump_->Quit();
+  return LayerStack().size();
 }
 
 size_t LayerLoop::depth() { return LayerStack().size(); }

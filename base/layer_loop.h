@@ -10,18 +10,23 @@
 //
 //   result_ = IDOK;
 //   DestroyWindow(hwnd);
-//   base::LayerLoop::QuitTop();
+//   base::LayerLoop::Quit(hwnd);    // the layer of this window, not the top
 //
 // Every way the modal window can end (button, WM_CLOSE, Alt+F4) must reach
-// QuitTop(): the layer loop runs until then, with the owner disabled.
+// Quit(): the layer loop runs until then, with the owner disabled. A layer
+// told to quit while a layer inside it still runs returns as soon as that
+// inner one has returned (the stack unwinds in order). QuitAll() ends every
+// layer: the owner of everything (the application's main window) calls it
+// when it is destroyed, so that no nested loop outlives it.
 //
 // RunModal shows the window (SW_SHOWNORMAL), disables its owner
 // (GetWindow(GW_OWNER)), then runs a nested MessagePumpForUI whose parent is
 // the pump of the calling thread's UI loop (g_ui_loop in the installer): every
 // window message of the thread is dispatched, and the UI loop's tasks,
 // delayed tasks and timers keep running. Without a UI loop on the calling
-// thread only window messages are dispatched. When QuitTop() ends
-// it, the owner is enabled again and given the focus.
+// thread only window messages are dispatched. When the layer ends, the
+// owner is enabled again and given the focus, unless another running layer
+// has the same owner (it stays disabled until the last of them ends).
 //
 // WM_QUIT taken while a layer loop runs does not end the layer loop; it is
 // posted again when the layer loop returns, so that the UI loop then ends.
@@ -40,11 +45,17 @@ class MessagePumpForUI;
 
 class LayerLoop : public MessagePump::Delegate {
  public:
-  // Shows `modal`, disables its owner and runs until QuitTop() is called for
-  // this layer; then re-enables and focuses the owner. Nests.
+  // Shows `modal`, disables its owner and runs until Quit(modal) (or
+  // QuitTop() or QuitAll()) is called for this layer; then re-enables and
+  // focuses the owner when no other layer keeps it disabled. Nests.
   static void RunModal(HWND modal);
+  // Quits the layer loop running for `modal` (the handle may already be
+  // destroyed: it is only compared); false when none runs for it.
+  static bool Quit(HWND modal);
   // Quits the innermost running layer loop; false when none runs.
   static bool QuitTop();
+  // Quits every running layer loop; the number told to quit.
+  static size_t QuitAll();
   // Number of layer loops running now.
   static size_t depth();
 
@@ -54,11 +65,13 @@ class LayerLoop : public MessagePump::Delegate {
   bool RunIdleWork() override;
 
  private:
-  explicit LayerLoop(MessageLoop* parent);
+  LayerLoop(MessageLoop* parent, HWND modal, HWND owner);
   ~LayerLoop() override;
   void Run();
 
   MessagePumpForUI* pump_;
+  HWND modal_;
+  HWND owner_;
 };
 
 }  // namespace base

@@ -125,6 +125,109 @@ TEST(LayerLoopTest, ModalLoopKeepsTasksAndTimersRunningWithTheOwnerDisabled) {
   g_ui_loop = nullptr;
 }
 
+// Two modal windows over one owner, the second opened while the first is
+// open (a notice over a question). Each window's close ends its own layer
+// loop, in whichever order they close, and the owner stays disabled until
+// the last of them has closed.
+struct Nested {
+  HWND owner = nullptr;
+  HWND outer = nullptr;
+  HWND inner = nullptr;
+  bool quit_all = false;  // end both at once instead
+  std::vector<std::string> events;
+};
+
+Nested* g_nested = nullptr;
+
+void NestedRecord(const std::string& event) {
+  g_nested->events.push_back(event + (IsWindowEnabled(g_nested->owner)
+                                          ? " (owner enabled)"
+                                          : " (owner disabled)"));
+}
+
+void CloseNestedInner();
+
+void CloseNestedOuterFirst() {
+  NestedRecord("outer told to quit");
+  EXPECT_TRUE(base::LayerLoop::Quit(g_nested->outer));
+  EXPECT_EQ(2u, base::LayerLoop::depth());  // the inner one still runs
+  g_ui_loop->PostDelayedTask(fastdelegate::Bind(&CloseNestedInner), 20000);
+}
+
+void CloseNestedInner() {
+  NestedRecord("inner told to quit");
+  EXPECT_TRUE(base::LayerLoop::Quit(g_nested->inner));
+}
+
+void QuitEveryLayer() {
+  NestedRecord("all told to quit");
+  EXPECT_EQ(2u, base::LayerLoop::QuitAll());
+}
+
+void OpenNestedInner() {
+  NestedRecord("inner open");
+  g_ui_loop->PostDelayedTask(
+      fastdelegate::Bind(g_nested->quit_all ? &QuitEveryLayer
+                                            : &CloseNestedOuterFirst),
+      20000);
+  base::LayerLoop::RunModal(g_nested->inner);
+  NestedRecord("inner returned");
+}
+
+void OpenNestedOuter() {
+  g_ui_loop->PostDelayedTask(fastdelegate::Bind(&OpenNestedInner), 20000);
+  base::LayerLoop::RunModal(g_nested->outer);
+  NestedRecord("outer returned");
+  EXPECT_EQ(0u, base::LayerLoop::depth());
+  PostQuitMessage(0);
+}
+
+std::vector<std::string> RunNested(bool quit_all) {
+  base::MessageLoop loop(base::MessageLoop::TYPE_UI);
+  g_ui_loop = &loop;
+  Nested nested;
+  nested.quit_all = quit_all;
+  g_nested = &nested;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  nested.owner =
+      CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200,
+                      100, nullptr, nullptr, instance, nullptr);
+  nested.outer = CreateWindowExW(0, L"STATIC", L"outer", WS_POPUP, 0, 0, 100,
+                                 50, nested.owner, nullptr, instance, nullptr);
+  nested.inner = CreateWindowExW(0, L"STATIC", L"inner", WS_POPUP, 0, 0, 100,
+                                 50, nested.owner, nullptr, instance, nullptr);
+  loop.PostTask(fastdelegate::Bind(&OpenNestedOuter));
+  loop.Run();
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  DestroyWindow(nested.inner);
+  DestroyWindow(nested.outer);
+  DestroyWindow(nested.owner);
+  g_nested = nullptr;
+  g_ui_loop = nullptr;
+  return nested.events;
+}
+
+TEST(LayerLoopTest, NestedLayersEachEndTheirOwnLoop) {
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "inner open (owner disabled)", "outer told to quit (owner disabled)",
+          "inner told to quit (owner disabled)",
+          // The outer window is still open: its owner stays disabled.
+          "inner returned (owner disabled)", "outer returned (owner enabled)"}),
+      RunNested(false));
+}
+
+TEST(LayerLoopTest, QuitAllEndsEveryLayer) {
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "inner open (owner disabled)", "all told to quit (owner disabled)",
+          "inner returned (owner disabled)", "outer returned (owner enabled)"}),
+      RunNested(true));
+  EXPECT_FALSE(base::LayerLoop::Quit(nullptr));
+}
+
 TEST(LayerLoopTest, QuitTopWithoutALayerLoopReportsFalse) {
   EXPECT_EQ(0u, base::LayerLoop::depth());
   EXPECT_FALSE(base::LayerLoop::QuitTop());

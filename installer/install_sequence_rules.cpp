@@ -25,6 +25,25 @@ CloseAction DecideCloseAction(int stage, CloseSource source) {
   }
 }
 
+AcceptedQuit DecideAcceptedQuit(int stage_now, CloseSource source) {
+  if (source == CloseSource::kSystemClose)
+    return AcceptedQuit::kStopTransfersThenDefaultClose;
+  switch (stage_now) {
+    case StageDownloading:
+    case StageInstalling:
+    case StageComplete:
+      return AcceptedQuit::kCancelDownloadsThenClose;
+    case StageIdle:
+    default:
+      return AcceptedQuit::kCloseNow;
+  }
+}
+
+FatalNotice DecideFatalNotice(bool notice_shown, bool dialog_open) {
+  if (notice_shown) return FatalNotice::kIgnore;
+  return dialog_open ? FatalNotice::kReplaceOpenDialog : FatalNotice::kShowNow;
+}
+
 std::wstring ExtractionFailureText(int code, int language) {
   if (code == 11) return MessageText(MsgCouldNotInstall, language);
   std::wstring text = MessageText(MsgUncompressFailed, language);

@@ -52,6 +52,46 @@ enum class CloseAction {
 // A stage outside 1..4 never occurs; it is treated as stage 1.
 CloseAction DecideCloseAction(int stage, CloseSource source);
 
+// What an accepted close dialog does. The dialog runs a nested loop, and
+// the package answer may arrive under it and begin the downloads: the
+// choice is made by the stage when the dialog returned, not by the stage
+// that opened it, so that a download begun under a quit dialog is cancelled
+// and reported like any other.
+enum class AcceptedQuit {
+  // Stage 1, close button: CloseNow (nothing was downloaded).
+  kCloseNow,
+  // Stage 2 and later, close button: the download-cancel report, stop the
+  // transfers, closing, WM_CLOSE.
+  kCancelDownloadsThenClose,
+  // System Close, any stage: stop the transfers, closing, and the default
+  // handling closes the window; no cancel report.
+  kStopTransfersThenDefaultClose,
+};
+
+// By the stage when the dialog returned:
+//   close button: 1 (or outside 1..4) kCloseNow; 2, 3 and 4
+//                 kCancelDownloadsThenClose
+//   system Close: kStopTransfersThenDefaultClose at every stage
+// (3 and 4 never follow a dialog: the window is disabled while one is
+// open, which holds the extraction back.)
+AcceptedQuit DecideAcceptedQuit(int stage_now, CloseSource source);
+
+// A fatal error's notice (ShowFatalError), by what the window shows.
+enum class FatalNotice {
+  // A notice has been shown already: that one ends the program.
+  kIgnore,
+  // No dialog is open: the notice, then WM_CLOSE to the main window.
+  kShowNow,
+  // A dialog is open over the main window (agreement, quit, cancel
+  // download, old data, FAT32 notice): it closes as declined, and the
+  // notice shows alone once that dialog's loop has returned. One dialog at
+  // a time: a notice nested over another dialog would leave two modal loops
+  // whose order the user decides.
+  kReplaceOpenDialog,
+};
+
+FatalNotice DecideFatalNotice(bool notice_shown, bool dialog_open);
+
 // The text shown when extraction failed with `code` (Extract7zInFolder):
 // MsgCouldNotInstall for 11, MsgUncompressFailed for 1, otherwise
 // MsgUncompressFailed directly followed by "errNo:" and the decimal code.

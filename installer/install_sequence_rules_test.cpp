@@ -35,6 +35,46 @@ TEST(CloseActionTest, ByStageAndSource) {
   }
 }
 
+// The quit dialog of the idle stage may return after the package answer
+// began the downloads under it: the stage then says what Quit must stop.
+TEST(AcceptedQuitTest, ByTheStageWhenTheDialogReturned) {
+  struct Case {
+    int stage_now;
+    AcceptedQuit button;
+  } cases[] = {
+      {StageIdle, AcceptedQuit::kCloseNow},
+      {StageDownloading, AcceptedQuit::kCancelDownloadsThenClose},
+      {StageInstalling, AcceptedQuit::kCancelDownloadsThenClose},
+      {StageComplete, AcceptedQuit::kCancelDownloadsThenClose},
+      {0, AcceptedQuit::kCloseNow},
+      {7, AcceptedQuit::kCloseNow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage_now);
+    EXPECT_EQ(c.button,
+              DecideAcceptedQuit(c.stage_now, CloseSource::kCloseButton));
+    EXPECT_EQ(AcceptedQuit::kStopTransfersThenDefaultClose,
+              DecideAcceptedQuit(c.stage_now, CloseSource::kSystemClose));
+  }
+}
+
+TEST(FatalNoticeTest, ReplacesTheOpenDialogAndShowsOnce) {
+  struct Case {
+    bool notice_shown;
+    bool dialog_open;
+    FatalNotice expected;
+  } cases[] = {
+      {false, false, FatalNotice::kShowNow},
+      {false, true, FatalNotice::kReplaceOpenDialog},
+      {true, false, FatalNotice::kIgnore},
+      {true, true, FatalNotice::kIgnore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.notice_shown << c.dialog_open);
+    EXPECT_EQ(c.expected, DecideFatalNotice(c.notice_shown, c.dialog_open));
+  }
+}
+
 TEST(ExtractionFailureTextTest, ByCodeAndLanguage) {
   const std::wstring en = MessageText(MsgUncompressFailed, kLanguageEnglish);
   const std::wstring zh = MessageText(MsgUncompressFailed, kLanguageChinese);

@@ -116,7 +116,10 @@ CheckFailure OpenGlFailure() { return {MsgGraphicsDriver, "OpenGL Version"}; }
 
 OpenGlProbeResult ProbeOpenGL(const std::wstring& library_path) {
   ProbeJob job;
-  job.library = LoadLibraryW(library_path.c_str());
+  // By its full path; its own imports are looked up beside it, not beside
+  // the installer or in the current folder.
+  job.library = LoadLibraryExW(library_path.c_str(), nullptr,
+                               LOAD_WITH_ALTERED_SEARCH_PATH);
   if (job.library == nullptr) return job.result;
 
   base::ScopedKernelHandle thread(reinterpret_cast<HANDLE>(

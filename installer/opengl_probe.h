@@ -1,7 +1,7 @@
 // The OpenGL probe: loads the GLUT library that the installer carries
-// (written out as glut32.dll at window initialisation), lets it open an
-// OpenGL window and reads the version text of that context. A major version
-// below 2 means a graphics driver the emulator cannot use.
+// (written out as glut32.dll into a folder of its own, util::ProbeLibrary),
+// lets it open an OpenGL window and reads the version text of that context.
+// A major version below 2 means a graphics driver the emulator cannot use.
 //
 // The GLUT calls run on a short-lived thread of their own, and GLUT is shut
 // down (glutExit, else glutDestroyWindow) before that thread ends: windows
@@ -32,7 +32,7 @@ CheckFailure OpenGlFailure();
 
 // How far the probe got.
 enum class OpenGlProbeStep {
-  kLibraryNotLoaded,    // LoadLibraryW failed: the probe says nothing
+  kLibraryNotLoaded,    // LoadLibraryExW failed: the probe says nothing
   kNoGlutInit,          // the library lacks glutInit
   kNoGlutCreateWindow,  // the library lacks glutCreateWindow
   kVersionRead,         // glGetString(GL_VERSION) was called
@@ -46,13 +46,15 @@ struct OpenGlProbeResult {
 };
 
 // File thread. Loads the library at `library_path` (the full path of the
-// copy the installer wrote, so that no other glut32.dll on the search path
-// is picked), looks up glutInit and glutCreateWindow, calls glutInit with
-// the single argument "OpenGL Application", creates the window "OpenGL
-// Version", reads glGetString(GL_VERSION), shuts GLUT down and frees the
-// library on every path. Logs "Get glutInit function failed", "GglGetString
-// completed" and "OpenGL Version:%s" as it goes. On too_old the caller
-// stores OpenGlFailure(), sends the error report and ends the program.
+// copy the installer wrote, with LOAD_WITH_ALTERED_SEARCH_PATH, so that no
+// other glut32.dll on the search path is picked and the library's own
+// imports are not looked up beside the installer), looks up glutInit and
+// glutCreateWindow, calls glutInit with the single argument "OpenGL
+// Application", creates the window "OpenGL Version", reads the version
+// (glGetString(GL_VERSION)), shuts GLUT down and frees the library on every
+// path. Logs "Get glutInit function failed", "GglGetString completed" and
+// "OpenGL Version:%s" as it goes. On too_old the caller stores
+// OpenGlFailure(), sends the error report and ends the program.
 OpenGlProbeResult ProbeOpenGL(const std::wstring& library_path);
 
 }  // namespace installer

@@ -56,10 +56,11 @@ void ReportSender::SendInstalledReport(DWORD* extract_start_time) {
                                            *extract_start_time, version_));
 }
 
-void ReportSender::SendCancelReport(DWORD download_start_time,
+void ReportSender::SendCancelReport(const DWORD* download_start_time,
                                     float overall_progress,
                                     const std::string& file_size) {
-  const DWORD elapsed_ms = Now() - download_start_time;
+  const DWORD elapsed_ms =
+      download_start_time != nullptr ? Now() - *download_start_time : 0;
   QIV_LOG(true, "download cancel time_downloaded::%u",
           static_cast<unsigned>(elapsed_ms));
   SendStatReport(server::BuildCancelUrl(

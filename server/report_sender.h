@@ -55,11 +55,13 @@ class ReportSender : public net::UpLoadByGetDelegate,
   // Seconds since extraction started; `extract_start_time` (a tick count)
   // is replaced by them.
   void SendInstalledReport(DWORD* extract_start_time);
-  // The user cancelled during the download. `overall_progress` is the sum
-  // of the four parts' progress (0 after a single stream); `file_size` the
-  // pack size text.
-  void SendCancelReport(DWORD download_start_time, float overall_progress,
-                        const std::string& file_size);
+  // The user cancelled during the download. `download_start_time` holds
+  // the tick count of the install pack's start, or is null when it has not
+  // started yet (the download time is then 0). `overall_progress` is the
+  // sum of the four parts' progress (0 after a single stream); `file_size`
+  // the pack size text.
+  void SendCancelReport(const DWORD* download_start_time,
+                        float overall_progress, const std::string& file_size);
   // A failed system check or another fatal condition; `error_kind` is the
   // short kind text ("CPU", "32True Color", ...).
   void SendErrorReport(const std::string& error_kind);

@@ -95,10 +95,21 @@ TEST_F(ReportSenderTest, EveryGetReportArrivesWithItsLayout) {
 
   // Cancelled during a single stream: the parts' progress sum is 0.
   g_ticks = 107300;
-  sender_->SendCancelReport(100000, 0.0f, "123456");
+  const DWORD cancelled_download_start = 100000;
+  sender_->SendCancelReport(&cancelled_download_start, 0.0f, "123456");
   seen = NextRequest("loadcancel?");
   EXPECT_EQ(Expected("loadcancel?",
                      "&infors=infors:DownloadTime:7300@DownloadSize:0"
+                     "@TotalSize:123456&version=3.5.1.0"),
+            seen["target"].asString());
+
+  // Cancelled before the install pack started (the range probe had not
+  // answered): no download time, whatever the machine's uptime.
+  g_ticks = 3600000;
+  sender_->SendCancelReport(nullptr, 0.0f, "123456");
+  seen = NextRequest("loadcancel?");
+  EXPECT_EQ(Expected("loadcancel?",
+                     "&infors=infors:DownloadTime:0@DownloadSize:0"
                      "@TotalSize:123456&version=3.5.1.0"),
             seen["target"].asString());
 
@@ -119,7 +130,8 @@ TEST_F(ReportSenderTest, CancelReportSentJustBeforeQuittingStillArrives) {
   const std::string cancel = std::string(kApi) + "loadcancel?";
   const size_t before = RecordedRequestsTo(cancel).size();
   g_ticks = 104000;
-  sender_->SendCancelReport(100000, 0.5f, "123456");
+  const DWORD download_start = 100000;
+  sender_->SendCancelReport(&download_start, 0.5f, "123456");
   sender_->DetachAll();
   sender_.reset();
   loops_.StopIoThread();

@@ -39,6 +39,14 @@ clicks Start):
                  the server answers the resource pack 404 / 410: asked for
                  exactly once, left out (logged), no preloads, the standard
                  shortcuts and an empty launch argument
+  rc_pack_403    the server answers the resource pack 403 for ever (an
+                 expired token): retried while the no-progress limit runs
+                 (shortened to STALL_LIMIT_MS by the test-only knob), then
+                 left out as a 404 is (logged); the install completes with
+                 the standard shortcuts
+  preload_500    the first preload package is answered 500 for ever:
+                 retried, then skipped as a 404 is (logged); the second
+                 package, the game shortcut and the install as with rc_pack
   preload_blocked
                  the first preload package's file name is a folder, so its
                  file cannot be created: logged, never asked for, the
@@ -69,6 +77,11 @@ Window cases:
                  link (pixels) and they take no clicks; ticking enables both
   agreement_link the link opens the agreement window, a click closes it,
                  the main page is unchanged and takes clicks again
+  agreement_text four times over: the agreement opened and closed by a
+                 click on its text (at once, and after it began to scroll,
+                 at different places); each time only the main window is
+                 left and its page is as before, pixel for pixel; then
+                 Install takes the click
   window         the banner drags the window; maximise (post_syscommand)
                  changes nothing; the minimise button minimises
 
@@ -86,6 +99,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import installer_harness as h  # noqa: E402
 import resource_pack  # noqa: E402
 from installer_harness import Failure, check, log  # noqa: E402
+
+# The no-progress limit of optional downloads in the cases that reach it
+# (the installer's test-only knob; the product's limit is a minute).
+STALL_LIMIT_MS = 5000
 
 # A preload package the resource pack lists but the server does not have.
 MISSING_PRELOAD = (("preload/star_missing.apk", "star_missing.apk", 5000),)
@@ -119,6 +136,12 @@ INSTALL_CASES = {
     "rc_pack_410": dict(exe_name="QivInstaller.exe", custom=False,
                         no_ranges=False, game=None, rc=resource_pack.SETTINGS,
                         rc_status=410),
+    "rc_pack_403": dict(exe_name="QivInstaller.exe", custom=False,
+                        no_ranges=False, game=None, rc=resource_pack.SETTINGS,
+                        rc_status=403),
+    "preload_500": dict(exe_name="QivInstaller.exe", custom=False,
+                        no_ranges=False, game=None, rc=resource_pack.SETTINGS,
+                        preload_status=500),
     "preload_blocked": dict(exe_name="QivInstaller.exe", custom=False,
                             no_ranges=False, game=None,
                             rc=resource_pack.SETTINGS, preload_blocked=True),
@@ -142,7 +165,7 @@ class Run:
 
     def __init__(self, args, case, exe_name="QivInstaller.exe",
                  no_ranges=False, rc=None, rc_late=False, rc_missing=False,
-                 rc_status=None, language="en"):
+                 rc_status=None, language="en", preload_status=None):
         self.language = language
         self.build = os.path.abspath(args.build)
         self.skin = os.path.join(self.build, "resources", "skin")
@@ -177,6 +200,16 @@ class Run:
             self.rc["preloads"] = [p for p in self.rc["preloads"]
                                    if "/files/" + p["url"] not in
                                    self.rc_missing]
+        # A preload package the server refuses for ever (a status other
+        # than 404/410): left out once the no-progress limit has passed.
+        self.rc_refused = {}
+        if preload_status:
+            url = "/files/" + self.rc["preloads"][0]["url"]
+            self.rc_refused[url] = preload_status
+            self.rc["preloads"] = self.rc["preloads"][1:]
+        # The knob that shortens that limit, for the cases that reach it.
+        self.stall_knob = bool(preload_status) or bool(
+            rc_status and rc_status not in (404, 410))
         # With a resource pack the install pack's parts past byte 0 wait
         # until the installer logged its preload list (released by hand).
         self.server = h.Server(packs,
@@ -185,7 +218,8 @@ class Run:
                                rc_pack=self.rc["name"] if self.rc else None,
                                hold_install_pack="by-hand" if self.rc and
                                not rc_late and not rc_status else False,
-                               rc_pack_status=rc_status)
+                               rc_pack_status=rc_status,
+                               preload_status=self.rc_refused)
         if rc_late:
             # The pack comes only when the installation waits for it.
             self.server.server.rc_pack_release.clear()
@@ -196,8 +230,11 @@ class Run:
                                         self.prefix)
 
     def start(self):
+        env = {"QIV_TEST_STALL_LIMIT_MS": str(STALL_LIMIT_MS)} \
+            if self.stall_knob else None
         self.installer = h.Installer(self.build, self.prefix, self.work,
-                                     self.exe_name, language=self.language)
+                                     self.exe_name, language=self.language,
+                                     extra_env=env)
         return self.installer
 
     def main_page(self):
@@ -446,14 +483,27 @@ def check_preloads(run, unix_dir):
     preloads = [(i, r["target"].split("?")[0], r["status"])
                 for i, r in enumerate(requests) if names[i] == "preload"]
     wanted = {"/files/" + p["url"] for p in run.rc["preloads"]}
-    wanted |= set(run.rc_missing)
+    wanted |= set(run.rc_missing) | set(run.rc_refused)
     check({t for _, t, _ in preloads} == wanted, "preload requests %r, "
           "expected %r" % (preloads, sorted(wanted)))
     check(all(last_pack < i < loaded for i, _, _ in preloads),
           "preload requests %r not between the last part (%d) and "
           "loaded (%d): %r" % (preloads, last_pack, loaded, names))
     check(all(s in (200, 206) for _, t, s in preloads
-              if t not in run.rc_missing), "preload answers %r" % preloads)
+              if t not in run.rc_missing and t not in run.rc_refused),
+          "preload answers %r" % preloads)
+    # A package refused for ever is asked again (the refusals are no
+    # progress), then left out as a missing one is; the next one comes.
+    for refused, status in run.rc_refused.items():
+        asked = [s for _, t, s in preloads if t == refused]
+        check(len(asked) >= 2 and set(asked) == {status}, "%s asked for %r"
+              % (refused, asked))
+        name = refused.rsplit("/", 1)[1]
+        check(not os.path.exists(os.path.join(
+            run.prefix.unix(run.install_dir), "bin", "preload", name)),
+            "%s installed" % refused)
+        check(run.installer.log_has("apk0 made no progress for"),
+              "the left-out package not logged")
     # A package the server does not have is asked for once, not retried.
     for missing in run.rc_missing:
         asked = [s for _, t, s in preloads if t == missing]
@@ -816,9 +866,10 @@ def block_first_preload(run):
 
 def run_install(args, name, exe_name, custom, no_ranges, game, rc,
                 rc_late=False, rc_missing=False, rc_status=None,
-                preload_blocked=False, language="en", previous=None):
+                preload_blocked=False, language="en", previous=None,
+                preload_status=None):
     run = Run(args, name, exe_name, no_ranges, rc, rc_late, rc_missing,
-              rc_status, language)
+              rc_status, language, preload_status)
     run.rc_settings = rc
     run.emulator = None
     run.at_pack = []
@@ -933,7 +984,7 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
         else:
             check_links(run.prefix, install_dir, desktop=not custom,
                         language=language)
-        if rc_status:
+        if rc_status in (404, 410):
             asked = [r["status"] for r in run.server.requests
                      if h.request_name(r) == "rcpack"]
             check(asked == [rc_status], "resource pack requests answered %r,"
@@ -943,6 +994,20 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
             check(inst.log_has("rc pack not on the server (HTTP %d)"
                                % rc_status), "the left-out resource pack "
                   "not logged")
+        elif rc_status:
+            # Refused for ever: asked again while the limit ran, then left
+            # out as a missing pack is.
+            asked = [r for r in run.server.requests
+                     if h.request_name(r) == "rcpack"]
+            check(len(asked) >= 2 and {r["status"] for r in asked} ==
+                  {rc_status}, "resource pack requests %r" % asked)
+            span = asked[-1]["time"] - asked[0]["time"]
+            check(span >= STALL_LIMIT_MS / 1000.0 - 1.5, "given up %.1f s "
+                  "after the first refusal, before the limit" % span)
+            check("preload" not in request_names(run.server.requests),
+                  "preloads without a resource pack")
+            check(inst.log_has("rc pack made no progress for"),
+                  "the left-out resource pack not logged")
         if preload_blocked:
             check_blocked_preload(run, unix_dir, blocked)
         if previous:
@@ -1077,6 +1142,62 @@ def run_agreement_link(args):
         run.close(failed)
 
 
+# Clicks on the agreement's text: (x, y) in the frame, and whether the
+# click waits until the text has been painted (else it comes as soon as the
+# frame is on the display).
+AGREEMENT_TEXT_CLICKS = ((300, 200, True), (60, 70, False), (600, 320, True),
+                         (320, 120, False))
+
+
+def run_agreement_text(args):
+    run = Run(args, "agreement_text")
+    failed = True
+    try:
+        inst = run.start()
+        before = run.main_page()
+        window = (0, 0) + h.WINDOW_SIZE
+        before_text = h.text_mask(before, window)
+        for round_, (x, y, painted) in enumerate(AGREEMENT_TEXT_CLICKS):
+            inst.click("id_openurl")
+            frames = inst.wait(lambda: agreement_windows(inst), 30,
+                               "the agreement window (round %d)" % round_)
+            rect = h.window_rect(frames[0])
+            if painted:
+                path = os.path.join(inst.work, "agreement_%d.png" % round_)
+                h.wait_until(lambda: h.screenshot(rect, path).bright_pixels(
+                    (40, 60, 560, 250)) > 200, 15, "the agreement text")
+            h.click(rect, x, y)
+            h.wait_until(lambda: not agreement_windows(inst), 30,
+                         "the agreement closing (round %d)" % round_)
+            h.wait_until(lambda: h.find_windows(inst.exe_name) == [inst.xid],
+                         15, "only the main window left (windows %r, main "
+                         "%r)" % (h.find_windows(inst.exe_name), inst.xid))
+            inst.hover_away()
+            state = {}
+
+            def same_page():
+                image = inst.shot("after_text_click_%d" % round_)
+                state["diff"] = h.mask_difference(
+                    before_text, h.text_mask(image, window))
+                return state["diff"] < 40 and h.button_is(
+                    image, "id_install", h.INSTALL_NORMAL)
+            try:
+                inst.wait(same_page, 15, "the main page as before")
+            except Failure:
+                raise Failure("round %d: the main page differs from before "
+                              "the agreement in %d text pixels" % (
+                                  round_, state.get("diff", -1)))
+        # The window still takes a click: Install starts the download.
+        inst.click("id_install")
+        inst.wait(lambda: "id_panel_download" in inst.pages(), 30,
+                  "the download page after Install")
+        check(inst.dialogs() == ["agreement"] * len(AGREEMENT_TEXT_CLICKS),
+              "dialogs %r" % inst.dialogs())
+        failed = False
+    finally:
+        run.close(failed)
+
+
 def agreement_windows(inst):
     return [x for x in h.find_windows(inst.exe_name)
             if (lambda r: r and (r[2] - r[0], r[3] - r[1]) == (644, 360))(
@@ -1148,7 +1269,7 @@ def main():
                                              **INSTALL_CASES[args.case]))
              for name in INSTALL_CASES}
     cases.update(agreement=run_agreement, agreement_link=run_agreement_link,
-                 window=run_window)
+                 agreement_text=run_agreement_text, window=run_window)
     return h.run_suite(cases)
 
 

@@ -59,6 +59,15 @@ Left out, the install goes on:
                   nothing of it installed
 (A preload package that answers 404 is installer_e2e_rc_pack_missing.)
 
+The resource pack beside the extraction:
+  rc_pack_extracting  the resource pack holds a large bin file that the
+                  install pack holds too (other bytes), and a copy of every
+                  other bin file of the pack; the server lets it go at the
+                  extraction's first log line, so that it comes while the
+                  install pack is extracted into bin: the install
+                  completes, and the shared file holds the resource pack's
+                  bytes (its unpacking comes after the extraction)
+
 Screenshots and the installer's output go to BUILD_DIR/testing/faults/<case>/.
 """
 import os
@@ -175,6 +184,46 @@ def without_hypervisor(shared_pack, out, name):
                    check=True)
 
 
+# The large file that both packs of rc_pack_extracting hold, below bin.
+SHARED_BIG = "shared_big.bin"
+SHARED_BIG_MIB = 32
+SHARED_BIG_RC_MIB = 32
+
+
+def with_shared_big_file(shared_pack, out):
+    """The install pack plus bin/SHARED_BIG (incompressible bytes)."""
+    shutil.copyfile(shared_pack, out)
+    stage = os.path.join(os.path.dirname(out), "stage_big")
+    shutil.rmtree(stage, ignore_errors=True)
+    os.makedirs(os.path.join(stage, "bin"))
+    with open(os.path.join(stage, "bin", SHARED_BIG), "wb") as f:
+        f.write(random.Random(31).randbytes(SHARED_BIG_MIB << 20))
+    archive_fixtures.run_7z(SEVEN, out, [], stage, ["bin/" + SHARED_BIG])
+    shutil.rmtree(stage)
+
+
+def shared_bin_rc_pack(tree, packs):
+    """A resource pack (ZIP) with conf.ini, SHARED_BIG in other bytes than
+    the install pack's, and every other file of the pack's bin folder as
+    it is there; returns (name, SHARED_BIG's bytes in it, its extra paths
+    in the installed tree)."""
+    import zipfile
+    big = random.Random(32).randbytes(SHARED_BIG_RC_MIB << 20)
+    conf = b"[setting]\r\nshortcutname=Shared Bin\r\napkcount=0\r\n"
+    name = "rc_shared.zip"
+    with zipfile.ZipFile(os.path.join(packs, name), "w",
+                         zipfile.ZIP_STORED) as z:
+        z.writestr("conf.ini", conf)
+        z.writestr(SHARED_BIG, big)
+        bin_dir = os.path.join(tree, "bin")
+        for folder, _, files in os.walk(bin_dir):
+            for file_name in files:
+                path = os.path.join(folder, file_name)
+                z.write(path, os.path.relpath(path, bin_dir).replace(
+                    os.sep, "/"))
+    return name, big, ("bin/conf.ini", "bin/" + SHARED_BIG)
+
+
 # name: (pack maker, extraction codes the damage may give)
 BAD_PACKS = {
     "pack_lzma": (damaged_lzma, {1, 3}),
@@ -193,7 +242,7 @@ def mark(run, what):
 class Run:
     def __init__(self, args, case, scenario="good", query_failures=(),
                  pack_faults=None, no_ranges=False, pack_maker=None,
-                 rc_junk=False):
+                 rc_junk=False, rc_maker=None):
         self.started = time.time()
         self.build = os.path.abspath(args.build)
         self.case = case
@@ -208,7 +257,8 @@ class Run:
         packs = os.path.dirname(self.shared_pack)
         self.pack = self.shared_pack
         self.rc_name = None
-        if pack_maker or rc_junk:
+        self.rc_extra = ()
+        if pack_maker or rc_junk or rc_maker:
             packs = os.path.join(self.work, "packs")
             os.makedirs(packs)
             self.pack = os.path.join(packs, "QivPack.7z")
@@ -220,6 +270,9 @@ class Run:
                 self.rc_name = "rc_junk.zip"
                 with open(os.path.join(packs, self.rc_name), "wb") as f:
                     f.write(random.Random(5).randbytes(20000))
+            if rc_maker:
+                self.rc_name, self.rc_big, self.rc_extra = rc_maker(
+                    self.tree, packs)
         faults = dict(pack_faults or {})
         if "short_gets" in faults:
             faults["short_after"] = os.path.getsize(self.pack) // 2
@@ -290,7 +343,7 @@ def check_installed(run, missing=(), pack_size=None):
     """The tree byte for byte (but `missing`), the install location and the
     backup pack's values. Returns the backup pack's path."""
     unix_dir = run.prefix.unix(run.default_dir)
-    problems = h.compare_tree(run.tree, unix_dir)
+    problems = h.compare_tree(run.tree, unix_dir, run.rc_extra)
     expected = ["missing %s" % os.path.normpath(m) for m in missing]
     check(sorted(problems) == sorted(expected), "installed tree: %s" %
           "; ".join(problems[:10]))
@@ -644,6 +697,43 @@ def case_left_out(args, name):
         run.close(failed)
 
 
+def case_rc_pack_extracting(args):
+    run = Run(args, "rc_pack_extracting", pack_maker=with_shared_big_file,
+              rc_maker=shared_bin_rc_pack)
+    failed = True
+    try:
+        server = run.server.server
+        server.rc_pack_release.clear()
+        inst = run.start()
+        click_install(run)
+        inst.wait_log("Start Extract File", 180)
+        # Let go while the extraction writes into bin.
+        server.rc_pack_release.set()
+        mark(run, "resource pack let go at the extraction's start")
+        until_complete(run)
+        check(extraction_code(inst) == 0, "the extraction ended with %r"
+              % extraction_code(inst))
+        check_installed(run, pack_size=os.path.getsize(run.pack))
+        shared = os.path.join(run.prefix.unix(run.default_dir), "bin",
+                              SHARED_BIG)
+        with open(shared, "rb") as f:
+            check(f.read() == run.rc_big, "%s does not hold the resource "
+                  "pack's bytes" % SHARED_BIG)
+        lines = inst.log_lines()
+        at = [i for i, l in enumerate(lines) if "Start Extract File" in l][0]
+        unpacked = [i for i, l in enumerate(lines)
+                    if "Extract RcPack success" in l]
+        extracted = [i for i, l in enumerate(lines) if EXTRACT_CODE_LINE.search(l)]
+        check(unpacked and extracted and at < extracted[0] < unpacked[0],
+              "the resource pack was unpacked beside the extraction (log "
+              "lines: extraction %d..%r, unpacking %r)" % (at, extracted,
+                                                           unpacked))
+        close_complete_page(run)
+        failed = False
+    finally:
+        run.close(failed)
+
+
 def main():
     cases = {}
     for names, run in ((NETWORK_FAULTS, case_network),
@@ -653,6 +743,7 @@ def main():
         cases.update({name: (lambda args, run=run: run(args, args.case))
                       for name in names})
     cases["locked_file"] = case_locked_file
+    cases["rc_pack_extracting"] = case_rc_pack_extracting
     return h.run_suite(cases)
 
 

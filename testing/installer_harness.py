@@ -593,7 +593,8 @@ class Server:
     def __init__(self, packs_folder, record_path, ignore_ranges=False,
                  scenario="good", rc_pack=None, hold_install_pack=False,
                  pace_held_parts=False, rc_pack_status=None,
-                 query_failures=(), pack_faults=None, pack_url_base=None):
+                 query_failures=(), pack_faults=None, pack_url_base=None,
+                 preload_status=None, hold_query=False):
         if os.path.exists(record_path):
             os.remove(record_path)
         self.record_path = record_path
@@ -607,6 +608,11 @@ class Server:
         # the first package queries, faults of the install pack's requests.
         self.server.query_failures = list(query_failures)
         self.server.pack_faults = dict(pack_faults or {})
+        # Preload packages answered with a status for ever; the package
+        # query held until the test sets query_release.
+        self.server.preload_status = dict(preload_status or {})
+        if hold_query:
+            self.server.query_release.clear()
         # The ports are fixed: wait (bounded) while another run holds them.
         deadline = time.time() + 300
         while True:
@@ -691,7 +697,10 @@ class Installer:
         os.makedirs(work, exist_ok=True)
         self.work = work
         self.exe = os.path.join(work, exe_name)
-        shutil.copyfile(exe or os.path.join(build, "app", "QivInstaller.exe"),
+        # QIV_E2E_INSTALLER_EXE runs a case against another build of the
+        # installer (an older one, to see a case fail before a mend).
+        shutil.copyfile(exe or os.environ.get("QIV_E2E_INSTALLER_EXE") or
+                        os.path.join(build, "app", "QivInstaller.exe"),
                         self.exe)
         env = dict(prefix.env)
         env["KalmorDebug1549"] = "1"

@@ -32,6 +32,20 @@ case needs a download in progress; only the first part arrives):
                  stand-in runs (stage 3): no dialog, the window shakes and
                  the red "Installing..." line shows meanwhile; the install
                  completes
+  quit_url_awaited      Install while the package query is held at the
+                 server, then the close button: the quit dialog; the answer
+                 is let through under it and the downloads begin there;
+                 Quit sends "loadcancel" after "loadstart" (with a download
+                 time since the download began) and nothing reaches the
+                 server after it; nothing left
+
+A fatal error while another dialog is open (the package query held at the
+server, then answered errNo "2" with retMsg under the dialog):
+  fatal_over_quit       over the quit dialog (Install, then the close
+                 button): the notice takes the dialog's place and shows
+                 alone; its OK ends the installer with its normal code; no
+                 pack left; a second start shows its window
+  fatal_over_agreement  the same over the agreement
 
 Other faults:
   second_instance  a second QivInstaller.exe while the first downloads:
@@ -43,6 +57,9 @@ Other faults:
   opengl_old     Mesa reports OpenGL 1.5 (MESA_GL_VERSION_OVERRIDE):
                  MsgGraphicsDriver and the "OpenGL Version" error report,
                  nothing downloaded
+  opengl_marker  a glut32.dll of someone else's in the installer's current
+                 folder: byte for byte the same after a whole install; the
+                 probe still read the OpenGL version; no probe folder left
   no_room_parts  the download folder replaced by a plain file once the
                  package query has arrived: the four-part reservation
                  fails, MsgDiskSpace; no part requested
@@ -75,6 +92,8 @@ MSG_DOWNLOAD_DISK_FULL = ("Fail to download the installer. You do not have "
 MSG_GRAPHICS_DRIVER = ("Your graphics card driver is outdated, we recommend "
                        "you to update it first.")
 MSG_TRUE_COLOR = "Please set your screen resolution to True Color (32 bit)"
+MSG_LATEST_INSTALLER = ("Please download the latest installer from our "
+                        "official website.")
 
 SETUP_KEY = r"HKLM\SOFTWARE\FelcoraOnline\SetupInfo"
 DIR_NAME = "Qiv"  # the product server's "dirName"
@@ -89,7 +108,7 @@ class Case:
     """One case's prefix, product server and installer."""
 
     def __init__(self, args, name, no_ranges=False, hold=False, depth=24,
-                 pace=True):
+                 pace=True, hold_query=False):
         # A screen of the case's own: nothing else draws on it or clicks it.
         self.display = h.PrivateDisplay(depth)
         try:
@@ -107,7 +126,8 @@ class Case:
                                    ignore_ranges=no_ranges,
                                    hold_install_pack="by-hand" if hold
                                    else False,
-                                   pace_held_parts=hold and pace)
+                                   pace_held_parts=hold and pace,
+                                   hold_query=hold_query)
             self.installer = None
             self.install_dir = self.prefix.windows(self.prefix.roaming) + \
                 "\\" + DIR_NAME
@@ -133,6 +153,27 @@ class Case:
             "page_main", lambda im: h.banner_painted(im, self.skin) and
             h.button_is(im, "id_install", h.INSTALL_NORMAL), 30,
             "the main page painted")
+
+    def main_page_query_held(self):
+        """The main page painted while the package query waits at the
+        server."""
+        inst = self.installer
+        inst.find_window()
+        inst.wait(lambda: "id_panel_main" in inst.pages(), 90,
+                  "the main page logged as shown")
+        inst.wait(lambda: self.server.server.query_arrived.is_set(), 90,
+                  "the package query held at the server")
+        inst.hover_away()
+        return inst.wait_shot(
+            "page_main", lambda im: h.banner_painted(im, self.skin) and
+            h.button_is(im, "id_install", h.INSTALL_NORMAL), 30,
+            "the main page painted")
+
+    def dialog_windows(self):
+        """The dialog-sized windows on the display (quit, notice, ...)."""
+        return [x for x in h.find_windows(self.installer.exe_name)
+                if (lambda r: r and (r[2] - r[0], r[3] - r[1]) ==
+                    h.DIALOG_SIZE)(h.window_rect(x))]
 
     def click_install(self):
         """Install on the main page; returns once the download page shows
@@ -393,6 +434,113 @@ def case_quit_done(args, name, how):
         case.close(failed)
 
 
+def case_quit_url_awaited(args):
+    case = Case(args, "quit_url_awaited", hold=True, hold_query=True)
+    failed = True
+    try:
+        inst = case.start()
+        case.main_page_query_held()
+        inst.click("id_install")
+        inst.wait(lambda: "id_panel_download" in inst.pages(), 30,
+                  "the download page")
+        inst.wait_log("Download URL Empty", 30)
+        quit_dialog(case, "button", "quit ")
+        # The answer comes while the dialog is open: the downloads begin
+        # under it.
+        case.server.server.query_release.set()
+        inst.wait(lambda: "loadstart" in case.names(), 60,
+                  "the download-start report under the dialog")
+        case.wait_parts_held()
+        check(inst.dialog_open(), "the quit dialog closed by itself")
+        inst.click_dialog("id_btn_ok")
+        check_exit(case)
+        check_nothing_left(case)
+        names = check_requests(case, ("loaded", "installed", "diagnose"),
+                               ("loadstart",))
+        check(names.count("loadcancel") == 1 and names.index("loadstart") <
+              names.index("loadcancel"), "a download begun under the quit "
+              "dialog was not reported cancelled: %r" % names)
+        requests = case.server.requests
+        started = [r for r in requests if h.request_name(r) == "loadstart"][0]
+        cancel = [r for r in requests if h.request_name(r) == "loadcancel"][0]
+        # The time since the download began (it began after the start
+        # report), not since the machine started.
+        took = int(re.search(r"DownloadTime:(\d+)@",
+                             cancel["target"]).group(1))
+        check(took <= (cancel["time"] - started["time"]) * 1000 + 2000,
+              "download time %d ms in %r, but the download began %.1f s "
+              "before" % (took, cancel["target"],
+                          cancel["time"] - started["time"]))
+        # Nothing was asked of the server after the cancel report.
+        with case.server.server._lock:
+            arrivals = list(case.server.server.arrivals)
+        at = [t for t, path in arrivals if path.endswith("/loadcancel")][0]
+        late = [path for t, path in arrivals if t > at]
+        check(not late, "requests after the cancel report: %r" % late)
+        failed = False
+    finally:
+        case.close(failed)
+
+
+def agreement_windows(case):
+    return [x for x in h.find_windows(case.installer.exe_name)
+            if (lambda r: r and (r[2] - r[0], r[3] - r[1]) == (644, 360))(
+                h.window_rect(x))]
+
+
+def case_fatal_over_dialog(args, name, over):
+    case = Case(args, name, hold_query=True)
+    failed = True
+    try:
+        inst = case.start()
+        case.main_page_query_held()
+        if over == "quit":
+            inst.click("id_install")
+            inst.wait(lambda: "id_panel_download" in inst.pages(), 30,
+                      "the download page")
+            inst.wait_log("Download URL Empty", 30)
+            quit_dialog(case, "button", "quit ")
+        else:
+            inst.click("id_openurl")
+            inst.wait(lambda: agreement_windows(case), 30, "the agreement")
+            inst.wait_log("dialog shown: agreement", 30)
+        # A fatal answer arrives under the dialog.
+        case.server.server.set_scenario("retmsg")
+        case.server.server.query_release.set()
+        inst.wait_log("notice shown: ", 60)
+        check(inst.notices() == [MSG_LATEST_INSTALLER], "notices %r" %
+              inst.notices())
+        image = h.settled_notice(inst, "notice_" + over)
+        # What is on the display while the notice shows.
+        dialogs = case.dialog_windows()
+        agreements = agreement_windows(case)
+        inst.click_dialog("id_btn_quit")
+        # The product ends after the notice; the bound only separates "ends"
+        # from the endless wait of a loop nobody ends, on a loaded machine.
+        code = inst.wait_exit(60)
+        check(code == 1, "the installer ended with %d, expected 1" % code)
+        check(len(dialogs) == 1 and not agreements, "the notice did not show "
+              "alone: %d dialog windows, %d agreement windows" % (
+                  len(dialogs), len(agreements)))
+        case.prefix.wait_idle()
+        check_nothing_left(case)
+        check_requests(case, ("loadstart", "loaded", "installed",
+                              "loadcancel"), ("infor",))
+        h.check_notice_pixels(case.build, case.prefix, case.work, image,
+                              MSG_LATEST_INSTALLER)
+        # Nothing of this run is left: the next start is not taken for a
+        # second instance.
+        second = h.Installer(case.build, case.prefix,
+                             os.path.join(case.work, "second"))
+        try:
+            second.find_window()
+        finally:
+            second.stop()
+        failed = False
+    finally:
+        case.close(failed)
+
+
 def case_shake_installing(args):
     case = Case(args, "shake_installing")
     failed = True
@@ -528,6 +676,43 @@ def case_opengl_old(args):
         case.close(failed)
 
 
+def read_or_none(path):
+    if not os.path.isfile(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def case_opengl_marker(args):
+    case = Case(args, "opengl_marker")
+    failed = True
+    try:
+        # Someone else's glut32.dll in the installer's current folder.
+        marker = os.path.join(case.work, "glut32.dll")
+        content = b"not the probe's library\r\n" + bytes(range(256)) * 64
+        with open(marker, "wb") as f:
+            f.write(content)
+        inst = case.start()
+        case.main_page()
+        inst.wait_log("OpenGL Version:", 60)
+        check(not inst.log_has("OpenGL probe library not written"),
+              "the probe's library was not written")
+        case.click_install()
+        check_completed(case)
+        check(read_or_none(marker) == content, "the glut32.dll in the "
+              "current folder was changed or removed")
+        temp = case.prefix.unix("C:\\windows\\temp")
+        left = [n for n in os.listdir(temp) if n.startswith("QivGlProbe")] \
+            if os.path.isdir(temp) else []
+        check(not left, "probe folders left: %r" % left)
+        close_complete_page(case)
+        check(read_or_none(marker) == content, "the glut32.dll in the "
+              "current folder was changed or removed at the exit")
+        failed = False
+    finally:
+        case.close(failed)
+
+
 def case_no_room_parts(args):
     case = Case(args, "no_room_parts")
     failed = True
@@ -630,6 +815,12 @@ def main():
         "quit_done_quit":
             lambda args: case_quit_done(args, args.case, "alt_f4"),
         "shake_installing": case_shake_installing,
+        "quit_url_awaited": case_quit_url_awaited,
+        "fatal_over_quit":
+            lambda args: case_fatal_over_dialog(args, args.case, "quit"),
+        "fatal_over_agreement":
+            lambda args: case_fatal_over_dialog(args, args.case, "agreement"),
+        "opengl_marker": case_opengl_marker,
         "second_instance": case_second_instance,
         "depth16": case_depth16,
         "opengl_old": case_opengl_old,

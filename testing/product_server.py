@@ -101,12 +101,23 @@ Resource pack (testing/resource_pack.py), off unless asked for:
                        like a slow download, instead of waiting for its
                        answer
   --rc-pack-status N   answers every request for the resource pack with
-                       the status N (404, 410, ...) and no pack
+                       the status N (404, 410, 403, ...) and no pack
 As ProductServer(..., resource_pack=True, hold_install_pack=True or "by-hand",
 pace_held_parts=True, rc_pack_status=N). A test may also set
 ProductServer.before_pack to a callable(path, range header), called on the
 serving thread before each pack request is answered (to look at the machine
-at that moment).
+at that moment), and ProductServer.preload_status to {"/files/preload/NAME":
+status}: every request for that preload package is answered with the status
+and no package.
+
+Holding the package query (tests only): ProductServer.query_release is an
+Event, set at the start; while it is clear, each "infor?" request waits
+(query_arrived is set once one waits) and is answered when it is set again,
+with the scenario in force then (set_scenario before releasing answers it
+with another one).
+
+ProductServer.arrivals lists (time, path) of every request as it arrives,
+before any hold or answer (the record file has the time of the answer).
 
 Command line:
   product_server.py --host 127.0.0.1 --port 9090 --packs DIR --scenario NAME
@@ -343,6 +354,8 @@ class _ProductHandler(http_test_server._Handler):
     def _product(self, send_body):
         owner = self.server.owner
         url = urllib.parse.urlsplit(self.path)
+        with owner._lock:
+            owner.arrivals.append((time.time(), url.path))
         base_url = "http://%s" % (self.headers.get("Host") or
                                   "%s:%d" % (owner.host, owner.port))
         if url.path == "/control/release-install-pack":
@@ -369,6 +382,11 @@ class _ProductHandler(http_test_server._Handler):
                 owner.note("refused", reason, self, 403)
                 return self._answer_simple(403, b"forbidden", None, send_body)
         if url.path == API_PREFIX + "infor":
+            if not owner.query_release.is_set():
+                owner.query_arrived.set()
+                while not owner.query_release.wait(0.1):
+                    if owner.stopping.is_set():
+                        break
             failure = owner.next_query_failure()
             if failure == "500":
                 owner.note("accepted", "failure 500", self, 500)
@@ -402,6 +420,10 @@ class _ProductHandler(http_test_server._Handler):
                                            install_pack)
         if owner.before_pack is not None:
             owner.before_pack(url.path, self.headers.get("Range"))
+        if url.path in owner.preload_status:
+            status = owner.preload_status[url.path]
+            owner.note(self._pack_verdict, "preload-status", self, status)
+            return self._answer_simple(status, b"refused", None, send_body)
         if rc_pack and url.path == "/files/" + rc_pack:
             while not owner.rc_pack_release.wait(0.1):
                 if owner.stopping.is_set():
@@ -477,6 +499,13 @@ class ProductServer(http_test_server.HttpTestServer):
         # A status that answers every resource-pack request (None: served).
         self.rc_pack_status = rc_pack_status
         self.before_pack = None
+        # {"/files/preload/NAME": status}: that package is never served.
+        self.preload_status = {}
+        # Set: package queries are answered at once (module docstring).
+        self.query_release = threading.Event()
+        self.query_release.set()
+        self.query_arrived = threading.Event()
+        self.arrivals = []
         _, self.credentials = read_deployment(deployment)
         self._queries = 0
         self._servers = []

@@ -96,10 +96,18 @@ bool CTransWindow::OnClose() {
   ShowWindow(hwnd(), SW_HIDE);
   DestroyControls();
   if (running_modal_) {
+    // This dialog's own layer: with layers nested, the innermost one may
+    // belong to another window.
+    const HWND self = hwnd();
     DestroyWindow();
-    base::LayerLoop::QuitTop();
+    base::LayerLoop::Quit(self);
   }
   return true;
+}
+
+void CTransWindow::OnDestroy() {
+  CUpdateWindowBase::OnDestroy();
+  if (running_modal_) base::LayerLoop::Quit(hwnd());
 }
 
 void CTransWindow::OnCursorMessage(HCURSOR cursor) {

@@ -10,7 +10,8 @@
 //
 // Closing: EndDialog(result) stores the result and posts WM_CLOSE; the host
 // hides the window and destroys its controls, and when it runs modally it
-// also destroys the window and ends the layer loop, so RunModal returns.
+// also destroys the window and ends its own layer loop (not whichever runs
+// innermost), so RunModal returns.
 //
 // Threads: UI thread only.
 #pragma once
@@ -60,6 +61,9 @@ class CTransWindow : public CUpdateWindowBase {
   LRESULT OnNcHitTest(int screen_x, int screen_y) override;
   void OnSize(int width, int height) override;
   bool OnClose() override;
+  // A modal dialog destroyed by any road (its owner's destruction takes
+  // owned windows along, without WM_CLOSE) ends its layer loop too.
+  void OnDestroy() override;
   void OnCursorMessage(HCURSOR cursor) override;
 
   bool round_corners_ = false;

@@ -2,14 +2,24 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 #include "base/scoped_handle.h"
+#include "installer/util/file_util.h"
 #include "installer/util/resource_util.h"
+#include "installer/util/security_util.h"
 
 namespace util {
 
 namespace {
 
-std::wstring g_glut_library_path;
+constexpr int kFolderAttempts = 16;
+
+std::wstring WithoutTrailingSeparator(std::wstring folder) {
+  while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
+    folder.pop_back();
+  return folder;
+}
 
 }  // namespace
 
@@ -25,7 +35,7 @@ bool WriteGlutLibrary(const std::wstring& target) {
   bool written = false;
   {
     base::ScopedKernelHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0,
-                                              nullptr, CREATE_ALWAYS,
+                                              nullptr, CREATE_NEW,
                                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return false;
     DWORD done = 0;
@@ -36,17 +46,50 @@ bool WriteGlutLibrary(const std::wstring& target) {
   return written;
 }
 
-bool WriteGlutLibraryToCurrentFolder() {
-  wchar_t folder[MAX_PATH] = {0};
-  DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
-  if (length == 0 || length >= MAX_PATH) return false;
-  std::wstring path(folder);
-  if (path.back() != L'\\') path.push_back(L'\\');
-  path += L"glut32.dll";
-  g_glut_library_path = path;
-  return WriteGlutLibrary(path);
+std::wstring ProbeFolderParent() {
+  wchar_t windows[MAX_PATH] = {0};
+  const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (length != 0 && length < MAX_PATH) {
+    const std::wstring temp = WithoutTrailingSeparator(windows) + L"\\Temp";
+    if (IsExistingFolder(temp)) return temp;
+  }
+  wchar_t temp[MAX_PATH + 1] = {0};
+  const DWORD temp_length = GetTempPathW(MAX_PATH + 1, temp);
+  if (temp_length == 0 || temp_length > MAX_PATH) return std::wstring();
+  return WithoutTrailingSeparator(temp);
 }
 
-std::wstring GlutLibraryPath() { return g_glut_library_path; }
+ProbeLibrary::~ProbeLibrary() { Remove(); }
+
+bool ProbeLibrary::Create(const std::wstring& parent) {
+  Remove();
+  const std::wstring base = WithoutTrailingSeparator(parent);
+  if (base.empty()) return false;
+  for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
+    wchar_t name[64];
+    std::swprintf(name, sizeof(name) / sizeof(name[0]), L"QivGlProbe%lu_%lu_%d",
+                  static_cast<unsigned long>(GetCurrentProcessId()),
+                  static_cast<unsigned long>(GetTickCount()), attempt);
+    const std::wstring folder = base + L"\\" + name;
+    if (!CreatePrivateFolder(folder)) {
+      if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
+      return false;
+    }
+    folder_ = folder;
+    library_path_ = folder + L"\\glut32.dll";
+    if (WriteGlutLibrary(library_path_)) return true;
+    Remove();
+    return false;
+  }
+  return false;
+}
+
+void ProbeLibrary::Remove() {
+  if (!library_path_.empty() && PathExists(library_path_))
+    DeleteFileForce(library_path_);
+  if (!folder_.empty()) RemoveDirectoryW(folder_.c_str());
+  library_path_.clear();
+  folder_.clear();
+}
 
 }  // namespace util

@@ -46,6 +46,46 @@ bool BuildFullAccessDacl(PACL old_dacl, PACL* new_dacl) {
   return SetEntriesInAclW(count, entries, old_dacl, new_dacl) == ERROR_SUCCESS;
 }
 
+bool BuildAdminsAndSystemOnlyDacl(PACL* dacl) {
+  if (dacl == nullptr) return false;
+  *dacl = nullptr;
+  const WELL_KNOWN_SID_TYPE kTrustees[] = {WinBuiltinAdministratorsSid,
+                                           WinLocalSystemSid};
+  base::ScopedLocalMemory sids[2];
+  EXPLICIT_ACCESS_W entries[2] = {};
+  for (ULONG i = 0; i < 2; ++i) {
+    sids[i].Reset(CreateWellKnownSidAlloc(kTrustees[i]));
+    if (!sids[i].valid()) return false;
+    EXPLICIT_ACCESS_W& entry = entries[i];
+    entry.grfAccessPermissions = FILE_ALL_ACCESS;
+    entry.grfAccessMode = SET_ACCESS;
+    entry.grfInheritance = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+    entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    entry.Trustee.TrusteeType = TRUSTEE_IS_UNKNOWN;
+    entry.Trustee.ptstrName = static_cast<LPWSTR>(sids[i].get());
+  }
+  return SetEntriesInAclW(2, entries, nullptr, dacl) == ERROR_SUCCESS;
+}
+
+bool CreatePrivateFolder(const std::wstring& path) {
+  if (path.empty()) return false;
+  base::ScopedLocalMemory dacl;
+  SECURITY_DESCRIPTOR descriptor;
+  SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, FALSE};
+  if (BuildAdminsAndSystemOnlyDacl(reinterpret_cast<PACL*>(dacl.Receive())) &&
+      InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+      SetSecurityDescriptorDacl(&descriptor, TRUE,
+                                static_cast<PACL>(dacl.get()), FALSE) &&
+      SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED,
+                                   SE_DACL_PROTECTED)) {
+    attributes.lpSecurityDescriptor = &descriptor;
+  } else {
+    // No list can be made: no folder either, rather than an open one.
+    return false;
+  }
+  return CreateDirectoryW(path.c_str(), &attributes) != FALSE;
+}
+
 bool GrantFolderFullAccess(const wchar_t* folder) {
   if (folder == nullptr || folder[0] == 0 || !PathIsDirectoryW(folder))
     return false;

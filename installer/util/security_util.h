@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace util {
 
 // Allocates (LocalAlloc, 68 bytes) and fills a well-known SID; null on
@@ -16,6 +18,19 @@ PSID CreateWellKnownSidAlloc(WELL_KNOWN_SID_TYPE type);
 // order; a SID that cannot be made is left out. The caller frees `*new_dacl`
 // with LocalFree. false when no entry could be made or the merge failed.
 bool BuildFullAccessDacl(PACL old_dacl, PACL* new_dacl);
+
+// A new access list with inheritable full-access entries for
+// Administrators and SYSTEM only (in that order). The caller frees
+// `*dacl` with LocalFree. false when a SID or the list cannot be made.
+bool BuildAdminsAndSystemOnlyDacl(PACL* dacl);
+
+// Creates the folder `path` (its parent must exist) with the access list
+// of BuildAdminsAndSystemOnlyDacl, protected from the parent's inherited
+// entries, so that no other account may write, rename or delete inside it.
+// On a file system without access lists the folder is made all the same.
+// false when the folder cannot be made (it exists already, among others):
+// an existing folder is never taken over.
+bool CreatePrivateFolder(const std::wstring& path);
 
 // Adds inheritable full-access entries for Everyone, Administrators and
 // Users to the folder's DACL. false for a null/empty path, a path that is

@@ -1,6 +1,7 @@
 #include "installer/util/security_util.h"
 
 #include <aclapi.h>
+#include <shlwapi.h>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,35 @@ TEST(SecurityUtilTest, WellKnownSid) {
   EXPECT_TRUE(IsWellKnownSid(everyone.get(), WinWorldSid));
   EXPECT_EQ(nullptr,
             CreateWellKnownSidAlloc(static_cast<WELL_KNOWN_SID_TYPE>(9999)));
+}
+
+// The probe library's folder: administrators and SYSTEM, nobody else.
+TEST(SecurityUtilTest, AdminsAndSystemOnlyDacl) {
+  base::ScopedLocalMemory dacl;
+  ASSERT_TRUE(
+      BuildAdminsAndSystemOnlyDacl(reinterpret_cast<PACL*>(dacl.Receive())));
+  PACL list = static_cast<PACL>(dacl.get());
+  ASSERT_EQ(2u, list->AceCount);
+  EXPECT_EQ(0, FullAccessEntryIndex(list, WinBuiltinAdministratorsSid));
+  EXPECT_EQ(1, FullAccessEntryIndex(list, WinLocalSystemSid));
+  EXPECT_EQ(-1, FullAccessEntryIndex(list, WinWorldSid));
+  EXPECT_EQ(-1, FullAccessEntryIndex(list, WinBuiltinUsersSid));
+}
+
+// A private folder is made fresh or not at all: an existing one is never
+// taken over.
+TEST(SecurityUtilTest, PrivateFolderIsNewOrNothing) {
+  TestFolder folder;
+  const std::wstring path = folder.Child(L"private");
+  ASSERT_TRUE(CreatePrivateFolder(path));
+  EXPECT_TRUE(PathIsDirectoryW(path.c_str()));
+  EXPECT_FALSE(CreatePrivateFolder(path));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError());
+  EXPECT_FALSE(CreatePrivateFolder(std::wstring()));
+  // The list itself is BuildAdminsAndSystemOnlyDacl's (above). It cannot
+  // be read back here: Wine answers a file's security with a list made
+  // from the Unix permissions, not the one the folder was made with.
+  RemoveDirectoryW(path.c_str());
 }
 
 TEST(SecurityUtilTest, DaclGainsEveryoneAdministratorsAndUsersInOrder) {
