@@ -328,10 +328,36 @@ class Prefix:
             shutil.rmtree(self.path, ignore_errors=True)
             subprocess.run(["cp", "-a", "--reflink=auto", template,
                             self.path], check=True)
+            self.start_desktop()
         users = [u for u in glob.glob(os.path.join(self.path, "drive_c",
                                                    "users", "*"))
                  if os.path.basename(u) != "Public"]
         self.user = users[0]
+
+    def start_desktop(self, attempts=5):
+        """Starts the prefix's desktop (wine's explorer) before the program
+        under test, with a program that lists the windows. The first
+        program of a prefix that needs the desktop starts explorer and
+        waits only 10 s for it; on a loaded machine explorer takes longer,
+        and that program then has no display driver at all ("The explorer
+        process failed to start": no window, an early exit). Here such a
+        start is tried again until the desktop answers; explorer goes on
+        starting meanwhile."""
+        lister = os.path.join(self.build, "testing", "post_syscommand.exe")
+        if not os.path.exists(lister):
+            return
+        for attempt in range(1, attempts + 1):
+            out = subprocess.run(
+                [WINE_RUN, winpath(lister), "no-such-program.exe", "state"],
+                env=dict(self.env, WINEDEBUG="err+all,fixme-all"),
+                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                stderr=subprocess.STDOUT, timeout=120 * SLOWDOWN)
+            text = out.stdout.decode("utf-8", "replace")
+            if "explorer process failed" not in text and \
+                    "no driver" not in text:
+                return
+            log("the prefix's desktop was not ready (attempt %d)" % attempt)
+        raise Failure("the prefix's desktop did not start: %s" % text[-500:])
 
     @property
     def is_64bit(self):
