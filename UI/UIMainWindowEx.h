@@ -140,7 +140,14 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   int OnInstallNowClick();
   void StartInstall();
   void WaitForDownloadUrl();
-  void CombineRealInstallPath();
+  // false (after the notice) when the install folder is unusable.
+  bool CombineRealInstallPath();
+  // Any thread. Whether a folder or file on the way to `install_dir` below
+  // the root a normal user may control (installer::LinkCheckRoot) is a
+  // link: this process runs elevated, and a junction planted there would
+  // carry the extraction, the resource pack and the folder grant to any
+  // folder of the machine. Such a folder is unusable.
+  static bool InstallFolderPassesLink(const std::wstring& install_dir);
   void CheckDownloadsComplete();
   void ExtractInstallPack();
   void ExtractOnFileThread(std::wstring pack, std::wstring folder);
@@ -287,6 +294,10 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   bool is64BitOS_ = false;
   std::wstring probeLibraryPath_;
   std::wstring launchParams_;
+  // The install folder was there before this installation made it
+  // (CombineRealInstallPath); it is then granted only when it holds the
+  // previous installation.
+  bool installFolderExisted_ = false;
 
   // Transfers and reports, each with this window as its delegate.
   std::string version_;

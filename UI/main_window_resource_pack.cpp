@@ -99,6 +99,10 @@ void CWebGameWindowEx::OnRcPackFetchComplete(
 
 void CWebGameWindowEx::ReadPreloadList() {
   const std::wstring bin = installDir_ + L"\\bin";
+  if (InstallFolderPassesLink(installDir_)) {
+    QIV_LOG(true, "install folder passes a link: resource pack not unpacked");
+    return;
+  }
   CConfigFile::Instance()->SetPath(bin + L"\\conf.ini");
   if (!PathIsDirectoryW(bin.c_str()))
     util::CreateParentFolders((bin + L"\\").c_str());
@@ -155,6 +159,10 @@ void CWebGameWindowEx::WaitForResourcePack() {
 
 void CWebGameWindowEx::ApplyResourcePack() {
   const std::wstring bin = installDir_ + L"\\bin";
+  if (InstallFolderPassesLink(installDir_)) {
+    QIV_LOG(true, "install folder passes a link: resource pack not applied");
+    return;
+  }
   // The reader may not have been pointed here yet (the pack came after the
   // install pack, or the installation moved to a previous one's folder).
   CConfigFile::Instance()->SetPath(bin + L"\\conf.ini");
@@ -177,6 +185,12 @@ void CWebGameWindowEx::ApplyResourcePack() {
   const installer::ResourcePackPlan plan =
       installer::PlanResourcePack(state, settings, installDir_, launchParams_);
   const std::wstring apk_folder = WithoutTrailingSlash(apkFolder_);
+  if (plan.launch_target_refused)
+    QIV_LOG(true, "rccpathname refused: not one plain argument: %s",
+            settings.rcc_path_name.c_str());
+  if (plan.icon_refused)
+    QIV_LOG(true, "iconame refused: not a file name: %s",
+            settings.icon_name.c_str());
   if (plan.applied) {
     QIV_DLOG("preload folder:%s", Ansi(plan.preload_folder).c_str());
     if (plan.copy_preloads) {

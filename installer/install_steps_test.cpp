@@ -158,7 +158,7 @@ TEST_F(InstallStepRunnerTest, EverythingOnWindows7) {
   EXPECT_EQ(firewall_.rules[1].second, L"C:\\Kalmor VM\\QivVMHandle.exe");
   // The permission step's call answers success on this folder (wine
   // accepts a DACL without keeping it).
-  EXPECT_TRUE(util::GrantFolderFullAccess(layout.install_dir.c_str()));
+  EXPECT_TRUE(util::GrantInstallFolderAccess(layout.install_dir.c_str()));
 }
 
 // Windows 10 with a resource pack that made its own links and asked for
