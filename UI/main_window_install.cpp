@@ -67,8 +67,6 @@ bool CWebGameWindowEx::InstallFolderPassesLink(
   return full.empty() || root.empty() || util::HasLinkBelow(root, full);
 }
 
-namespace {}  // namespace
-
 // --- window shown
 // --------------------------------------------------------------
 

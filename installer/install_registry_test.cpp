@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "installer/previous_install.h"
 #include "installer/util/registry_util.h"
 #include "installer/util/string_conv.h"
 #include "testing/install_steps_support.h"

@@ -151,7 +151,7 @@ TEST_F(InstallStepRunnerTest, EverythingOnWindows7) {
 
   EXPECT_TRUE(ReadRegistryText(HKEY_CURRENT_USER, kAutostartKey,
                                kAutostartValue, &value));
-  EXPECT_EQ(value, layout.emulator);
+  EXPECT_EQ(value, L"\"" + layout.emulator + L"\"");
   EXPECT_EQ(AudioRecord().substr(0, 18), "DllRegisterServer ");
   ASSERT_EQ(firewall_.rules.size(), 2u);
   EXPECT_EQ(firewall_.rules[0].second, layout.emulator);
