@@ -35,13 +35,13 @@ TEST(CommandLineTest, SafeArgumentTable) {
       {L"-run:", true},
       {L"-packageUrl:com.qiv.game123", true},
       {L"-installApkUrl:http://127.0.0.1:8888/files/game123.apk", true},
-      {L"-run:star-quest.rcc", true},       // "-" without a colon after it
-      {L"-run:a -9:b", true},               // "-" and a digit: no switch
-      {L"-run:\u661F\u9645.rcc", true},     // beyond ASCII
+      {L"-run:star-quest.rcc", true},    // "-" without a colon after it
+      {L"-run:a -9:b", true},            // "-" and a digit: no switch
+      {L"-run:\u661F\u9645.rcc", true},  // beyond ASCII
       {L"-run:x -installApkUrl:http://h/a.apk", false},
-      {L"-run:x-fileurl:y", false},         // switches match as substrings
+      {L"-run:x-fileurl:y", false},  // switches match as substrings
       {L"-run:-run:y", false},
-      {L"-run:a\"b", false},                // would end the argument
+      {L"-run:a\"b", false},  // would end the argument
       {L"-run:a\" -x", false},
       {L"-run:a\tb", false},
       {L"-run:a\nb", false},
