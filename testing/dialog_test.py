@@ -265,8 +265,14 @@ def case_backup(args, env):
     dialog = open_mode(args, env, "olddata", "en", "Old data")
     try:
         dialog.click_control("id_btn_backup")
-        _, line = dialog.expect("20")  # a log line begins with its date
-        check("start Stagehand failed" in line and "UICannotDown.cpp(" in line,
+        # The start's own failure may be logged first (the tool is started
+        # without administrator rights, by the emulator's route); the
+        # dialog's line must follow, and no result before it.
+        _, line, _ = dialog.wait_line(
+            lambda line: "start Stagehand failed" in line,
+            60, "\"start Stagehand failed\"",
+            fails=lambda line: line.startswith("result"))
+        check("UICannotDown.cpp(" in line,
               "log line %r, want \"start Stagehand failed\" from UICannotDown.cpp" % line)
         dialog.click_control("id_btn_close")
         _, line = dialog.expect("result")
