@@ -2,8 +2,6 @@
 
 #include <shellapi.h>
 
-#include "installer/medium_integrity.h"
-#include "installer/util/windows_version.h"
 #include "server/product_data.h"
 #include "settings/global.h"
 #include "simlog/log.h"
@@ -98,15 +96,19 @@ int CUIUpDate::Decline() {
 int CUIUpDate::LaunchBackupTool() {
   const std::wstring folder =
       install_dir_set_ ? install_dir_ : CGlobal::startup().default_root;
-  const std::wstring command_line = BackupToolCommandLine(folder);
-  // Started as the emulator is, without this process's administrator
-  // rights: the tool lies in a folder its users may write, so an elevated
-  // start would run whatever a user put there as administrator.
+  std::wstring command_line = BackupToolCommandLine(folder);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  // CreateProcessW may write into the command line: pass a copy it owns.
   if (command_line.empty() ||
-      installer::StartEmulatorProcess(command_line,
-                                      util::GetWindowsVersionCode()) ==
-          installer::LaunchRoute::kFailed)
+      !CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &startup, &process)) {
     QIV_DLOG("start Stagehand failed");
+    return 0;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
   return 0;
 }
 

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <string>
-#include <vector>
 
 #include "UI/UIMainWindowEx.h"
 #include "base/bind.h"
@@ -50,11 +48,7 @@ void CWebGameWindowEx::OnPackageAnswerFatal(int message_index) {
 
 void CWebGameWindowEx::OnGameCenterParamsReady(
     const server::GameCenterParams& params) {
-  std::vector<std::string> refused;
-  params.ApplyTo(&launchParams_, &refused);
-  for (const std::string& name : refused)
-    QIV_LOG(true, "game center value %s refused: not one plain argument",
-            name.c_str());
+  params.ApplyTo(&launchParams_);
   QIV_DLOG("游戏中心的启动参数：%s", util::WideToAnsi(launchParams_).c_str());
 }
 
@@ -86,11 +80,10 @@ void CWebGameWindowEx::OnTestBreakPointComplete(bool ok,
 void CWebGameWindowEx::BeginDownloads() {
   if (downloadsBegun_ || closing_) return;
   downloadsBegun_ = true;
-  QIV_DLOG("start to CombineRealInstallPath");
-  if (!CombineRealInstallPath()) return;
   DownLoadRcPackRC();
-  installer::DeleteStaleBackupPack(installer::RealSystemAccess(),
-                                   downloadFolder_);
+  QIV_DLOG("start to CombineRealInstallPath");
+  CombineRealInstallPath();
+  installer::DeleteStaleBackupPack(installer::RealSystemAccess());
   installStage_ = installer::StageDownloading;
   reports_.SendDownloadStartReport(g_package);
   StartPackDownload();

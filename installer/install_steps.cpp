@@ -79,11 +79,7 @@ void InstallStepRunner::Run(InstallStep step) {
     case InstallStep::kEnterCompleteStage:
       break;
     case InstallStep::kGrantFolderAccess:
-      if (!context_.grant_folder) {
-        QIV_DLOG("install folder existed before: permissions left as they are");
-        break;
-      }
-      QIV_DLOG(util::GrantInstallFolderAccess(layout.install_dir.c_str())
+      QIV_DLOG(util::GrantFolderFullAccess(layout.install_dir.c_str())
                    ? "Ensure File Security Successful"
                    : "Ensure File Security Failed");
       break;

@@ -2,6 +2,9 @@
 
 #include <shlwapi.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "base/scoped_handle.h"
 #include "installer/util/file_util.h"
 #include "installer/util/registry_util.h"
@@ -9,9 +12,6 @@
 
 namespace installer {
 namespace {
-
-// The exit code "TASKKILL /F" gives the processes it ends.
-const UINT kEndedExitCode = 1;
 
 class RealAccess : public SystemAccess {
  public:
@@ -60,10 +60,6 @@ class RealAccess : public SystemAccess {
     return ::util::DeleteFileForce(path);
   }
 
-  bool IsReparsePoint(const std::wstring& path) override {
-    return util::IsReparsePoint(path);
-  }
-
   bool VolumeFileSystemName(const std::wstring& root,
                             std::wstring* name) override {
     wchar_t volume_name[20] = {0};
@@ -80,11 +76,10 @@ class RealAccess : public SystemAccess {
   }
 
   void EndProcess(DWORD id) override {
-    // Straight through the process handle: a command line would start the
-    // interpreter that COMSPEC names, which then looks for the program in
-    // the current folder first, and this process runs elevated.
-    base::ScopedKernelHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, id));
-    if (process.valid()) TerminateProcess(process.get(), kEndedExitCode);
+    char command[64];
+    snprintf(command, sizeof(command), "TASKKILL /F /PID %u",
+             static_cast<unsigned>(id));
+    system(command);
   }
 
   void SleepMs(unsigned milliseconds) override { Sleep(milliseconds); }
