@@ -144,13 +144,15 @@ TEST_F(MultiPartDownloadTest,
     if (download.part(k)->failure_count == 1) broken = k;
   ASSERT_NE(broken, -1);
   const URLFetcher* failed_fetcher = download.part(broken)->fetcher.get();
-  // The broken part can fail before the other three requests have reached
-  // the server (their workers wait for a pool thread on a busy machine):
-  // the count below is of requests sent before the cancel.
-  ASSERT_TRUE(loops_.RunUntil(
-      [&] { return server_.CountRequests("tag=cancel") == kPartCount; }));
-
+  // Cancelled at once, while the broken part waits out its retry delay (at
+  // least kPartRetryMinMs). Waiting first for the other parts' requests to
+  // reach the server could outlast that delay on a loaded machine (their
+  // workers wait for a pool thread), and the retry would then come before
+  // the cancel. Those requests may still arrive after it: at most one a
+  // part, and none of them a retry.
   download.Cancel();
+  ASSERT_EQ(download.part(broken)->fetcher.get(), failed_fetcher)
+      << "the retry came before the cancel";
   // Runs the loop past the latest moment the retry could be due.
   bool passed = false;
   g_ui_loop->PostDelayedTask(
@@ -160,7 +162,7 @@ TEST_F(MultiPartDownloadTest,
   loops_.Flush();
   // A retry would have given the part a new fetcher.
   EXPECT_EQ(download.part(broken)->fetcher.get(), failed_fetcher);
-  EXPECT_EQ(server_.CountRequests("tag=cancel"), kPartCount);
+  EXPECT_LE(server_.CountRequests("tag=cancel"), kPartCount);
   EXPECT_EQ(download.total_failures(), 1u);
   EXPECT_EQ(owner_.completes, 0);
   DeleteFileW(target.c_str());
