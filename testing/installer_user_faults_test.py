@@ -141,28 +141,18 @@ class Case:
                                      **options)
         return self.installer
 
-    def main_page(self):
-        """The main page painted after the package query arrived."""
+    def main_page(self, query_held=False):
+        """The main page painted after the package query arrived (with
+        `query_held`: while the query waits at the server)."""
         inst = self.installer
         inst.find_window()
         inst.wait(lambda: "id_panel_main" in inst.pages(), 90,
                   "the main page logged as shown")
-        inst.wait(lambda: "infor" in self.names(), 90, "the package query")
-        inst.hover_away()
-        return inst.wait_shot(
-            "page_main", lambda im: h.banner_painted(im, self.skin) and
-            h.button_is(im, "id_install", h.INSTALL_NORMAL), 30,
-            "the main page painted")
-
-    def main_page_query_held(self):
-        """The main page painted while the package query waits at the
-        server."""
-        inst = self.installer
-        inst.find_window()
-        inst.wait(lambda: "id_panel_main" in inst.pages(), 90,
-                  "the main page logged as shown")
-        inst.wait(lambda: self.server.server.query_arrived.is_set(), 90,
-                  "the package query held at the server")
+        if query_held:
+            inst.wait(lambda: self.server.server.query_arrived.is_set(), 90,
+                      "the package query held at the server")
+        else:
+            inst.wait(lambda: "infor" in self.names(), 90, "the package query")
         inst.hover_away()
         return inst.wait_shot(
             "page_main", lambda im: h.banner_painted(im, self.skin) and
@@ -439,7 +429,7 @@ def case_quit_url_awaited(args):
     failed = True
     try:
         inst = case.start()
-        case.main_page_query_held()
+        case.main_page(query_held=True)
         inst.click("id_install")
         inst.wait(lambda: "id_panel_download" in inst.pages(), 30,
                   "the download page")
@@ -493,7 +483,7 @@ def case_fatal_over_dialog(args, name, over):
     failed = True
     try:
         inst = case.start()
-        case.main_page_query_held()
+        case.main_page(query_held=True)
         if over == "quit":
             inst.click("id_install")
             inst.wait(lambda: "id_panel_download" in inst.pages(), 30,
