@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include "installer/medium_integrity.h"
+#include "installer/util/windows_version.h"
 #include "server/product_data.h"
 #include "settings/global.h"
 #include "simlog/log.h"
@@ -96,19 +98,15 @@ int CUIUpDate::Decline() {
 int CUIUpDate::LaunchBackupTool() {
   const std::wstring folder =
       install_dir_set_ ? install_dir_ : CGlobal::startup().default_root;
-  std::wstring command_line = BackupToolCommandLine(folder);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process = {};
-  // CreateProcessW may write into the command line: pass a copy it owns.
+  const std::wstring command_line = BackupToolCommandLine(folder);
+  // Started as the emulator is, without this process's administrator
+  // rights: the tool lies in a folder its users may write, so an elevated
+  // start would run whatever a user put there as administrator.
   if (command_line.empty() ||
-      !CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, FALSE, 0,
-                      nullptr, nullptr, &startup, &process)) {
+      installer::StartEmulatorProcess(command_line,
+                                      util::GetWindowsVersionCode()) ==
+          installer::LaunchRoute::kFailed)
     QIV_DLOG("start Stagehand failed");
-    return 0;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
   return 0;
 }
 

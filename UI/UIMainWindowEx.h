@@ -146,7 +146,14 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   int OnInstallNowClick();
   void StartInstall();
   void WaitForDownloadUrl();
-  void CombineRealInstallPath();
+  // false (after the notice) when the install folder is unusable.
+  bool CombineRealInstallPath();
+  // Any thread. Whether a folder or file on the way to `install_dir` below
+  // the root a normal user may control (installer::LinkCheckRoot) is a
+  // link: this process runs elevated, and a junction planted there would
+  // carry the extraction, the resource pack and the folder grant to any
+  // folder of the machine. Such a folder is unusable.
+  static bool InstallFolderPassesLink(const std::wstring& install_dir);
   void CheckDownloadsComplete();
   void ExtractInstallPack();
   void ExtractOnFileThread(std::wstring pack, std::wstring folder);
@@ -204,7 +211,7 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   // OnRcPackUnpacked, which marks the pack as there (rcPackDownloaded) and
   // reads its preload list from bin\conf.ini. A pack that cannot be
   // unpacked, or has no conf.ini, leaves the list not ready.
-  void UnpackRcPackOnFileThread(std::wstring pack, std::wstring bin);
+  void UnpackRcPackOnFileThread(std::wstring pack, std::wstring install_dir);
   void OnRcPackUnpacked(bool unpacked, std::wstring bin);
   void ReadPreloadList(bool unpacked, const std::wstring& bin);
   // Posted by the hypervisor step: waits (400 ms steps, MsgDownloadingApk
@@ -321,6 +328,10 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   std::wstring previousInstallPath_;
   bool is64BitOS_ = false;
   std::wstring launchParams_;
+  // The install folder was there before this installation made it
+  // (CombineRealInstallPath); it is then granted only when it holds the
+  // previous installation.
+  bool installFolderExisted_ = false;
 
   // Transfers and reports, each with this window as its delegate.
   std::string version_;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "UI/UIMainWindowEx.h"
 #include "base/bind.h"
@@ -48,7 +50,11 @@ void CWebGameWindowEx::OnPackageAnswerFatal(int message_index) {
 
 void CWebGameWindowEx::OnGameCenterParamsReady(
     const server::GameCenterParams& params) {
-  params.ApplyTo(&launchParams_);
+  std::vector<std::string> refused;
+  params.ApplyTo(&launchParams_, &refused);
+  for (const std::string& name : refused)
+    QIV_LOG(true, "game center value %s refused: not one plain argument",
+            name.c_str());
   QIV_DLOG("游戏中心的启动参数：%s", util::WideToAnsi(launchParams_).c_str());
 }
 
@@ -80,10 +86,11 @@ void CWebGameWindowEx::OnTestBreakPointComplete(bool ok,
 void CWebGameWindowEx::BeginDownloads() {
   if (downloadsBegun_ || closing_) return;
   downloadsBegun_ = true;
-  DownLoadRcPackRC();
   QIV_DLOG("start to CombineRealInstallPath");
-  CombineRealInstallPath();
-  installer::DeleteStaleBackupPack(installer::RealSystemAccess());
+  if (!CombineRealInstallPath()) return;
+  DownLoadRcPackRC();
+  installer::DeleteStaleBackupPack(installer::RealSystemAccess(),
+                                   downloadFolder_);
   installStage_ = installer::StageDownloading;
   reports_.SendDownloadStartReport(g_package);
   StartPackDownload();

@@ -29,6 +29,7 @@
 #include "installer/system_checks.h"
 #include "installer/util/file_util.h"
 #include "installer/util/glut_library.h"
+#include "installer/util/path_confinement.h"
 #include "installer/util/string_conv.h"
 #include "installer/util/windows_version.h"
 #include "settings/global.h"
@@ -40,12 +41,24 @@ using installer::CloseAction;
 
 std::string Ansi(const std::wstring& text) { return util::WideToAnsi(text); }
 
+// Fresh folders tried for the packs when the pack folder passes a link.
+constexpr int kFreshPackFolderAttempts = 5;
+
 // File thread: the install folder and its parents.
 void CreateInstallFolder(std::wstring folder) {
   util::CreateParentFolders(folder.c_str());
 }
 
 }  // namespace
+
+bool CWebGameWindowEx::InstallFolderPassesLink(
+    const std::wstring& install_dir) {
+  const std::wstring full = util::FullPathOf(install_dir);
+  const std::wstring root = installer::LinkCheckRoot(
+      full, util::WithoutTrailingSeparators(
+                util::FullPathOf(CGlobal::startup().default_root)));
+  return full.empty() || root.empty() || util::HasLinkBelow(root, full);
+}
 
 // --- window shown
 // --------------------------------------------------------------
@@ -120,14 +133,34 @@ void CWebGameWindowEx::PrepareDownloadPathsOnFileThread(
     std::wstring local_appdata) {
   const long long first = static_cast<long long>(time(nullptr));
   const long long second = static_cast<long long>(time(nullptr));
-  const installer::DownloadPaths paths =
+  installer::DownloadPaths paths =
       installer::MakeDownloadPaths(local_appdata, first, second);
+  // What goes when the file thread ends: the download folder, or the fresh
+  // folder that holds it.
+  std::wstring cleanup = paths.download_folder;
+  const std::wstring local =
+      util::WithoutTrailingSeparators(util::FullPathOf(local_appdata));
+  // Any user may plant a junction as the pack folder (or its apkpack): the
+  // packs then go below a fresh folder this process makes itself.
+  for (int attempt = 0;
+       attempt < kFreshPackFolderAttempts &&
+       util::HasLinkBelow(local, util::FullPathOf(paths.apk_folder));
+       ++attempt) {
+    const std::wstring fresh = local_appdata + L"\\QivInsFresh" +
+                               std::to_wstring(first) + L"_" +
+                               std::to_wstring(attempt);
+    QIV_LOG(true, "pack folder passes a link: packs go to %s",
+            Ansi(fresh).c_str());
+    if (util::PathExists(fresh) || !CreateDirectoryW(fresh.c_str(), nullptr))
+      continue;
+    paths = installer::MoveDownloadFolder(paths, fresh, first, second);
+    cleanup = fresh;
+  }
   util::CreateParentFolders(paths.download_folder.c_str());
   util::CreateParentFolders(paths.apk_folder.c_str());
   // Whatever the outcome of the run, the packs go when the file thread ends.
-  g_file_loop->PostExitTask(fastdelegate::Bind(&installer::DeletePackFiles,
-                                               paths.install_pack_path,
-                                               paths.download_folder));
+  g_file_loop->PostExitTask(fastdelegate::Bind(
+      &installer::DeletePackFiles, paths.install_pack_path, cleanup));
   g_ui_loop->PostTask(
       fastdelegate::Bind(this, &CWebGameWindowEx::OnDownloadPathsReady, paths));
 }
@@ -211,7 +244,7 @@ void CWebGameWindowEx::WaitForDownloadUrl() {
   BeginDownloads();
 }
 
-void CWebGameWindowEx::CombineRealInstallPath() {
+bool CWebGameWindowEx::CombineRealInstallPath() {
   QIV_DLOG("释放路径拼装之前：%s", Ansi(installDir_).c_str());
   const std::wstring dir_name = util::AnsiToWide(g_package.dirName);
   if (!previousInstallPath_.empty()) {
@@ -227,8 +260,16 @@ void CWebGameWindowEx::CombineRealInstallPath() {
       QIV_DLOG("自定义DirName：%s", "Qiv");
   }
   QIV_DLOG("释放目录：%s", Ansi(installDir_).c_str());
+  if (InstallFolderPassesLink(installDir_)) {
+    QIV_LOG(true, "install folder unusable, it passes a link: %s",
+            Ansi(installDir_).c_str());
+    FailWith(installer::MsgCouldNotInstall, std::string());
+    return false;
+  }
+  installFolderExisted_ = util::IsExistingFolder(installDir_);
   g_file_loop->PostTask(
       fastdelegate::Bind(&CreateInstallFolder, installDir_ + L"\\"));
+  return true;
 }
 
 // --- extraction and install steps
@@ -265,6 +306,16 @@ void CWebGameWindowEx::ExtractOnFileThread(std::wstring pack,
   QIV_DLOG("Start Extract File");
   QIV_DLOG("Extract file path:%s, install path%s", Ansi(pack).c_str(),
            Ansi(folder).c_str());
+  // Checked again just before the writing starts: a link planted during
+  // the download counts as much as one that was there before. Code 11 is
+  // the notice for a folder that cannot take the installation.
+  if (InstallFolderPassesLink(folder)) {
+    QIV_LOG(true, "install folder unusable, it passes a link: %s",
+            Ansi(folder).c_str());
+    g_ui_loop->PostTask(fastdelegate::Bind(
+        this, &CWebGameWindowEx::OnExtractResult, false, 11, start));
+    return;
+  }
   // The folder may be gone (the old data of a previous installation was
   // deleted with it): the extraction needs it to exist.
   util::CreateParentFolders((folder + L"\\").c_str());
@@ -341,6 +392,11 @@ void CWebGameWindowEx::FinishInstall() {
     context.registry.install_pack_path = installPackPath_;
     context.registry.install_pack_size = g_package.fileSize;
     context.names = installer::ShortcutNamesFromSettings();
+    // A grant through a link would open its target instead.
+    context.grant_folder =
+        installer::ShouldGrantInstallFolder(installFolderExisted_,
+                                            !previousInstallPath_.empty()) &&
+        !InstallFolderPassesLink(installDir_);
 
     installer::ShortcutMaker shortcuts(CGlobal::startup().program_folder_name);
     installer::InstallStepRunner runner(context, &shortcuts, nullptr);

@@ -108,17 +108,25 @@ void CWebGameWindowEx::OnRcPackFetchComplete(
   // replaced by the other (the extraction would fail with 11).
   g_file_loop->PostTask(
       fastdelegate::Bind(this, &CWebGameWindowEx::UnpackRcPackOnFileThread,
-                         rcPackPath_, installDir_ + L"\\bin"));
+                         rcPackPath_, installDir_));
 }
 
 // --- the preload list
 // -----------------------------------------------------------
 
 void CWebGameWindowEx::UnpackRcPackOnFileThread(std::wstring pack,
-                                                std::wstring bin) {
-  if (!PathIsDirectoryW(bin.c_str()))
-    util::CreateParentFolders((bin + L"\\").c_str());
-  const bool unpacked = util::ExtractZipToFolder(pack, bin);
+                                                std::wstring install_dir) {
+  const std::wstring bin = install_dir + L"\\bin";
+  // Checked here, next to the writes: a link planted since the download
+  // began must not send them elsewhere.
+  bool unpacked = false;
+  if (InstallFolderPassesLink(install_dir)) {
+    QIV_LOG(true, "install folder passes a link: resource pack not unpacked");
+  } else {
+    if (!PathIsDirectoryW(bin.c_str()))
+      util::CreateParentFolders((bin + L"\\").c_str());
+    unpacked = util::ExtractZipToFolder(pack, bin);
+  }
   g_ui_loop->PostTask(fastdelegate::Bind(
       this, &CWebGameWindowEx::OnRcPackUnpacked, unpacked, bin));
 }
@@ -186,6 +194,10 @@ void CWebGameWindowEx::WaitForResourcePack() {
 
 void CWebGameWindowEx::ApplyResourcePack() {
   const std::wstring bin = installDir_ + L"\\bin";
+  if (InstallFolderPassesLink(installDir_)) {
+    QIV_LOG(true, "install folder passes a link: resource pack not applied");
+    return;
+  }
   // The reader may not have been pointed here yet (the pack came after the
   // install pack, or the installation moved to a previous one's folder).
   CConfigFile::Instance()->SetPath(bin + L"\\conf.ini");
@@ -208,6 +220,12 @@ void CWebGameWindowEx::ApplyResourcePack() {
   const installer::ResourcePackPlan plan =
       installer::PlanResourcePack(state, settings, installDir_, launchParams_);
   const std::wstring apk_folder = WithoutTrailingSlash(apkFolder_);
+  if (plan.launch_target_refused)
+    QIV_LOG(true, "rccpathname refused: not one plain argument: %s",
+            settings.rcc_path_name.c_str());
+  if (plan.icon_refused)
+    QIV_LOG(true, "iconame refused: not a file name: %s",
+            settings.icon_name.c_str());
   if (plan.applied) {
     QIV_DLOG("preload folder:%s", Ansi(plan.preload_folder).c_str());
     if (plan.copy_preloads) {

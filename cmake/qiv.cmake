@@ -96,6 +96,9 @@ find_package(Python3 COMPONENTS Interpreter QUIET)
 find_program(QIV_7Z NAMES 7zz 7z 7za)
 set(QIV_ARCHIVE_FIXTURES ${Python3_EXECUTABLE}
     ${CMAKE_SOURCE_DIR}/testing/archive_fixtures.py --7z ${QIV_7Z} --run)
+# The same wrapper with only the folders that hold links (links/).
+set(QIV_LINK_FIXTURES ${Python3_EXECUTABLE}
+    ${CMAKE_SOURCE_DIR}/testing/archive_fixtures.py --links --run)
 
 # qiv_test(name SOURCES ... [DEPS ...] [TIMEOUT s] [RESOURCE_LOCK lock] [LABELS ...]
 #          [COMMAND_PREFIX ...] [OWN_WINE_PREFIX])

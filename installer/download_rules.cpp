@@ -53,6 +53,14 @@ DownloadPaths MakeDownloadPaths(const std::wstring& local_appdata,
   return paths;
 }
 
+DownloadPaths MoveDownloadFolder(const DownloadPaths& paths,
+                                 const std::wstring& fresh_root,
+                                 long long first_time, long long second_time) {
+  DownloadPaths moved = MakeDownloadPaths(fresh_root, first_time, second_time);
+  moved.manager_data_dir = paths.manager_data_dir;
+  return moved;
+}
+
 void DeletePackFiles(const std::wstring& path,
                      const std::wstring& download_folder) {
   if (!path.empty() && path.find(kPackFolderMarker) != std::wstring::npos)

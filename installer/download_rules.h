@@ -63,6 +63,14 @@ struct DownloadPaths {
 DownloadPaths MakeDownloadPaths(const std::wstring& local_appdata,
                                 long long first_time, long long second_time);
 
+// The layout of MakeDownloadPaths with the pack files moved below
+// `fresh_root` (its download folder is `fresh_root` + "\QivInsPackFileder\",
+// the rest follows it); the manager's data folder stays. For a pack folder
+// that passes a link: the elevated installer never writes through one.
+DownloadPaths MoveDownloadFolder(const DownloadPaths& paths,
+                                 const std::wstring& fresh_root,
+                                 long long first_time, long long second_time);
+
 // The marker a path must contain for DeletePackFiles to delete it.
 extern const wchar_t kPackFolderMarker[];  // "QivInsPackFileder\"
 

@@ -109,5 +109,18 @@ TEST(PackFilesTest, DeletePackFilesRemovesFileAndFolder) {
   EXPECT_TRUE(Exists(outside));
 }
 
+// A pack folder reached through a link is given up for one below a fresh
+// folder; the manager's data folder is not the pack folder's to move.
+TEST(DownloadRulesTest, MovedDownloadFolder) {
+  const DownloadPaths p = MoveDownloadFolder(
+      MakeDownloadPaths(L"C:\\L", 1700000000, 1700000000), L"C:\\L\\F7", 5, 6);
+  EXPECT_EQ(L"C:\\L\\F7\\QivInsPackFileder\\", p.download_folder);
+  EXPECT_EQ(L"C:\\L\\F7\\QivInsPackFileder\\QivInsPack5", p.install_pack_path);
+  EXPECT_EQ(L"C:\\L\\F7\\QivInsPackFileder\\rcpack7", p.rc_pack_path);
+  EXPECT_EQ(L"C:\\L\\F7\\QivInsPackFileder\\apkpack\\", p.apk_folder);
+  EXPECT_EQ(L"C:\\L\\Stagehand\\", p.manager_data_dir);
+  EXPECT_NE(std::wstring::npos, p.install_pack_path.find(kPackFolderMarker));
+}
+
 }  // namespace
 }  // namespace installer

@@ -26,10 +26,10 @@ std::vector<DWORD> EmulatorProcessesToEnd(
     const std::vector<util::ProcessEntry>& snapshot);
 
 // UI or file thread. Takes a process snapshot, ends each process that
-// EmulatorProcessesToEnd picks ("TASKKILL /F /PID", whose failure goes
-// unnoticed: the following file work then meets the locked files), and
-// when at least one was ended waits kAfterEndProcessMs. Returns the ids it
-// asked to end.
+// EmulatorProcessesToEnd picks (TerminateProcess on the snapshot's ids,
+// whose failure goes unnoticed: the following file work then meets the locked
+// files), and when at least one was ended waits kAfterEndProcessMs. Returns the
+// ids it asked to end.
 std::vector<DWORD> KillEmulatorProcesses(SystemAccess& system);
 
 }  // namespace installer

@@ -27,6 +27,7 @@ class FakeSystemAccess : public SystemAccess {
   std::map<std::wstring, std::wstring> registry;
   std::set<std::wstring> directories;
   std::set<std::wstring> readable_files;
+  std::set<std::wstring> reparse_points;  // links (junctions, symbolic)
   bool volume_query_succeeds = true;
   std::wstring file_system = L"NTFS";
   std::vector<util::ProcessEntry> processes;
@@ -81,6 +82,10 @@ class FakeSystemAccess : public SystemAccess {
   bool DeleteFileForce(const std::wstring& path) override {
     calls.push_back(L"DeleteFileForce:" + path);
     return true;
+  }
+  bool IsReparsePoint(const std::wstring& path) override {
+    calls.push_back(L"IsReparsePoint:" + path);
+    return reparse_points.count(path) != 0;
   }
   bool VolumeFileSystemName(const std::wstring& root,
                             std::wstring* name) override {

@@ -1,5 +1,7 @@
 #include "installer/install_registry.h"
 
+#include "installer/previous_install.h"
+#include "installer/util/command_line.h"
 #include "installer/util/registry_util.h"
 #include "installer/util/string_conv.h"
 
@@ -25,22 +27,30 @@ std::vector<RegistryEntry> InstallRegistryEntries(
       {cr, L"Qiv\\DefaultIcon", L"", L"Qiv.exe"},
       {cr, L"Qiv\\shell", L"", L""},
       {cr, L"Qiv\\shell\\open", L"", L""},
-      {cr, L"Qiv\\shell\\open\\command", L"", emulator + L" %1 %2 %3"},
+      // Every part quoted: a folder with a blank must not start a program
+      // named after its first word, and a crafted link must not add
+      // arguments of its own.
+      {cr, L"Qiv\\shell\\open\\command", L"",
+       util::QuoteProgram(emulator) + L" \"%1\" \"%2\" \"%3\""},
       {cr, L".apk", L"", L"Qiv.apk"},
       {cr, L"Qiv.apk", L"", L"Qiv.apk"},
       {cr, L"Qiv.apk\\DefaultIcon", L"", layout.bin_dir + L"apk.ico"},
       {cr, L"Qiv.apk\\shell", L"", L""},
       {cr, L"Qiv.apk\\shell\\open", L"", L""},
       {cr, L"Qiv.apk\\shell\\open\\command", L"",
-       L"\"" + emulator + L"\" \"-apk:%1\""},
-      {lm, layout.uninstall_key, L"UninstallString", uninstaller},
+       util::QuoteProgram(emulator) + L" \"-apk:%1\""},
+      {lm, layout.uninstall_key, L"UninstallString",
+       util::QuoteProgram(uninstaller)},
       {lm, layout.uninstall_key, L"DisplayIcon", uninstaller},
       {lm, layout.uninstall_key, L"DisplayVersion", input.installer_version},
       {lm, layout.uninstall_key, L"DisplayName",
        input.chinese ? L"Qiv模拟器" : L"Qiv APP Player"},
       {lm, layout.uninstall_key, L"Publisher", L"Felcora Technology Co. Ltd."},
-      {cr, L"RegNodMore.01lx", L"backup", input.install_pack_path},
-      {cr, L"RegNodMore.01lx", L"backupsize",
+      // The machine's own classes, never HKEY_CLASSES_ROOT: that view
+      // merges in the user's classes, and the next run deletes the file
+      // named here.
+      {lm, kBackupPackKey, kBackupPackValue, input.install_pack_path},
+      {lm, kBackupPackKey, kBackupSizeValue,
        util::AnsiToWide(input.install_pack_size)},
   };
 }
@@ -57,7 +67,7 @@ size_t WriteInstallRegistry(const InstallLayout& layout,
 
 bool WriteAutostartEntry(const std::wstring& emulator) {
   return util::RegWriteString(HKEY_CURRENT_USER, kAutostartKey, kAutostartValue,
-                              emulator);
+                              util::QuoteProgram(emulator));
 }
 
 bool ReadHypervisorInstallDir(std::wstring* folder) {

@@ -1,6 +1,7 @@
 // The registry entries of an installation: where it is (read back by the
 // next installer run), the "Qiv:" URL protocol, the ".apk" association,
-// the uninstall entry and the backup pack; the autostart value; and the
+// the uninstall entry and the backup pack (its key is previous_install.h's,
+// which reads it); the autostart value; and the
 // hypervisor's own "InstallDir", which the firewall step reads.
 //
 // Every key is opened in the 64-bit view (RegWriteString, RegReadString),
@@ -48,8 +49,9 @@ size_t WriteInstallRegistry(const InstallLayout& layout,
 extern const wchar_t kAutostartKey[];    // Software\...\CurrentVersion\Run
 extern const wchar_t kAutostartValue[];  // Qiv
 
-// UI thread. Writes `emulator` (the full path as it is: no quotes, no
-// arguments) as the autostart value; true on success.
+// UI thread. Writes `emulator` in double quotes (util::QuoteProgram; no
+// arguments) as the autostart value, so that a folder with a blank cannot
+// start another program; true on success.
 bool WriteAutostartEntry(const std::wstring& emulator);
 
 // HKEY_LOCAL_MACHINE key and value that the hypervisor package writes: its

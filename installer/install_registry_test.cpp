@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "installer/previous_install.h"
 #include "installer/util/registry_util.h"
 #include "installer/util/string_conv.h"
 #include "testing/install_steps_support.h"
@@ -48,7 +49,7 @@ const EntryRow kEntries64[] = {
     {"CR", L"Qiv\\shell", L"", L""},
     {"CR", L"Qiv\\shell\\open", L"", L""},
     {"CR", L"Qiv\\shell\\open\\command", L"",
-     L"C:\\Program Files\\Qiv Tree\\bin\\Qiv.exe %1 %2 %3"},
+     L"\"C:\\Program Files\\Qiv Tree\\bin\\Qiv.exe\" \"%1\" \"%2\" \"%3\""},
     {"CR", L".apk", L"", L"Qiv.apk"},
     {"CR", L"Qiv.apk", L"", L"Qiv.apk"},
     {"CR", L"Qiv.apk\\DefaultIcon", L"",
@@ -60,7 +61,8 @@ const EntryRow kEntries64[] = {
     {"LM",
      L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
      L"Qiv",
-     L"UninstallString", L"C:\\Program Files\\Qiv Tree\\bin\\Qiv_unload.exe"},
+     L"UninstallString",
+     L"\"C:\\Program Files\\Qiv Tree\\bin\\Qiv_unload.exe\""},
     {"LM",
      L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
      L"Qiv",
@@ -77,9 +79,9 @@ const EntryRow kEntries64[] = {
      L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
      L"Qiv",
      L"Publisher", L"Felcora Technology Co. Ltd."},
-    {"CR", L"RegNodMore.01lx", L"backup",
+    {"LM", L"SOFTWARE\\Classes\\RegNodMore.01lx", L"backup",
      L"C:\\Users\\u\\AppData\\Local\\QivInsPackFileder\\QivInsPack1700000000"},
-    {"CR", L"RegNodMore.01lx", L"backupsize", L"67108864"},
+    {"LM", L"SOFTWARE\\Classes\\RegNodMore.01lx", L"backupsize", L"67108864"},
 };
 
 std::string RootName(HKEY root) {
@@ -128,6 +130,7 @@ class InstallRegistryTest : public testing::Test {
     }
     for (const wchar_t* key : {L"Qiv", L".apk", L"Qiv.apk", L"RegNodMore.01lx"})
       DeleteRegistryTree(HKEY_CLASSES_ROOT, key);
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, kBackupPackKey);
     DeleteRegistryValue(HKEY_CURRENT_USER, kAutostartKey, kAutostartValue);
   }
 };
@@ -161,16 +164,16 @@ TEST_F(InstallRegistryTest, EveryValueReadsBackAndASecondRunKeepsOneSet) {
   }
 }
 
-// The autostart value is the bare path, without quotes, although it holds
-// spaces.
-TEST_F(InstallRegistryTest, AutostartValueIsTheBarePath) {
+// The autostart value is the path in quotes: it holds spaces, and
+// "C:\Program" must not be what starts.
+TEST_F(InstallRegistryTest, AutostartValueIsTheQuotedPath) {
   const std::wstring emulator = L"C:\\Program Files\\Qiv Tree\\bin\\Qiv.exe";
   ASSERT_TRUE(WriteAutostartEntry(emulator));
   ASSERT_TRUE(WriteAutostartEntry(emulator));
   std::wstring value;
   ASSERT_TRUE(ReadRegistryText(HKEY_CURRENT_USER, kAutostartKey,
                                kAutostartValue, &value));
-  EXPECT_EQ(value, emulator);
+  EXPECT_EQ(value, L"\"" + emulator + L"\"");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "installer/messages.h"
+#include "installer/util/path_confinement.h"
 
 namespace installer {
 
@@ -103,6 +104,30 @@ bool InstallBarValue(float value, float* shown) {
   if (!(value <= 1.0f)) return false;  // above 1.0 or NaN
   *shown = value > kInstallProgressLimit ? kInstallProgressLimit : value;
   return true;
+}
+
+std::wstring LinkCheckRoot(const std::wstring& install_dir,
+                           const std::wstring& default_root) {
+  if (!default_root.empty() && install_dir.size() > default_root.size() &&
+      util::IsPathWithin(install_dir, default_root))
+    return default_root;
+  if (install_dir.size() >= 2 && install_dir[1] == L':' &&
+      ((install_dir[0] >= L'A' && install_dir[0] <= L'Z') ||
+       (install_dir[0] >= L'a' && install_dir[0] <= L'z')))
+    return install_dir.substr(0, 2);
+  if (install_dir.compare(0, 2, L"\\\\") == 0) {
+    const size_t server_end = install_dir.find(L'\\', 2);
+    if (server_end == std::wstring::npos || server_end == 2)
+      return std::wstring();
+    const size_t share_end = install_dir.find(L'\\', server_end + 1);
+    if (share_end == server_end + 1) return std::wstring();
+    return install_dir.substr(0, share_end);
+  }
+  return std::wstring();
+}
+
+bool ShouldGrantInstallFolder(bool existed_before, bool is_previous_install) {
+  return !existed_before || is_previous_install;
 }
 
 }  // namespace installer

@@ -129,6 +129,26 @@ extern const wchar_t kDefaultProductFolderName[];  // "Qiv"
 std::wstring CombineInstallFolder(const std::wstring& folder,
                                   const std::wstring& dir_name);
 
+// The folder below which each component of the install folder is checked
+// for links (util::HasLinkBelow) before the elevated installer creates,
+// writes or grants anything there: `default_root` when `install_dir` lies
+// within it (the roaming application data, which its user controls; what
+// is above it is the system's), else the root of `install_dir`'s volume
+// ("C:", "\\server\share"). Both are full paths (util::FullPathOf),
+// `default_root` without a trailing separator. Empty when `install_dir`
+// names no volume (then no folder is usable).
+std::wstring LinkCheckRoot(const std::wstring& install_dir,
+                           const std::wstring& default_root);
+
+// Whether the finishing steps grant the install folder to the users
+// (util::GrantInstallFolderAccess): only a folder this installation
+// created (it did not exist before the downloads began), or the folder of
+// the previous installation being replaced. Any other folder that already
+// existed (a server's "dirName" naming "Microsoft" under the application
+// data, a custom folder with something in it) keeps its permissions: it
+// was never ours to open.
+bool ShouldGrantInstallFolder(bool existed_before, bool is_previous_install);
+
 // The game id carried by the installer's file name ("1234_Qiv.exe" gives
 // "1234"): the part before the first "_", when there is a "_" and that part
 // is not empty and holds only the digits 0-9. Empty otherwise.

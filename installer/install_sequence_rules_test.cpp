@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
 #include <limits>
 
 #include "installer/messages.h"
@@ -203,6 +204,54 @@ TEST(ProgressShareTest, DownloadAndInstallValues) {
     }
   }
   EXPECT_FLOAT_EQ(0.93f, kExtractedProgress);
+}
+
+// Which folder the link check of an install folder starts below.
+TEST(InstallSequenceRulesTest, LinkCheckRootTable) {
+  const wchar_t kRoot[] = L"C:\\Users\\u\\AppData\\Roaming";
+  const struct {
+    const wchar_t* install_dir;
+    const wchar_t* root;
+  } cases[] = {
+      {L"C:\\Users\\u\\AppData\\Roaming\\Qiv", kRoot},
+      {L"c:\\users\\U\\appdata\\roaming\\Microsoft", kRoot},
+      {L"C:\\Users\\u\\AppData\\Roaming", L"C:"},
+      {L"C:\\Users\\u\\AppData\\RoamingX\\Qiv", L"C:"},
+      {L"D:\\Games\\Qiv", L"D:"},
+      {L"d:\\Qiv", L"d:"},
+      {L"\\\\server\\share\\Qiv", L"\\\\server\\share"},
+      {L"\\\\server\\share", L"\\\\server\\share"},
+      {L"\\\\server", L""},
+      {L"\\\\\\share\\Qiv", L""},
+      {L"Qiv", L""},
+      {L"", L""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::wstring(c.root), LinkCheckRoot(c.install_dir, kRoot))
+        << std::string(c.install_dir, c.install_dir + wcslen(c.install_dir));
+  }
+  EXPECT_EQ(L"C:", LinkCheckRoot(L"C:\\Qiv", L""));
+}
+
+// Which install folders the users are granted.
+TEST(InstallSequenceRulesTest, GrantedFolderTable) {
+  const struct {
+    const char* what;
+    bool existed_before;
+    bool previous_install;
+    bool granted;
+  } cases[] = {
+      {"made by this installation", false, false, true},
+      {"the previous installation's", true, true, true},
+      {"the previous installation's, re-made after its old data went", false,
+       true, true},
+      {"someone else's, named by the server or typed", true, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.granted,
+              ShouldGrantInstallFolder(c.existed_before, c.previous_install))
+        << c.what;
+  }
 }
 
 }  // namespace

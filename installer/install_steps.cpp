@@ -79,7 +79,11 @@ void InstallStepRunner::Run(InstallStep step) {
     case InstallStep::kEnterCompleteStage:
       break;
     case InstallStep::kGrantFolderAccess:
-      QIV_DLOG(util::GrantFolderFullAccess(layout.install_dir.c_str())
+      if (!context_.grant_folder) {
+        QIV_DLOG("install folder existed before: permissions left as they are");
+        break;
+      }
+      QIV_DLOG(util::GrantInstallFolderAccess(layout.install_dir.c_str())
                    ? "Ensure File Security Successful"
                    : "Ensure File Security Failed");
       break;

@@ -42,6 +42,9 @@ struct InstallStepContext {
   InstallLayout layout;
   InstallRegistryInput registry;
   ShortcutNames names;
+  // kGrantFolderAccess grants the install folder only when set
+  // (ShouldGrantInstallFolder).
+  bool grant_folder = true;
 };
 
 class InstallStepRunner {

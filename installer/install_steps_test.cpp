@@ -151,14 +151,14 @@ TEST_F(InstallStepRunnerTest, EverythingOnWindows7) {
 
   EXPECT_TRUE(ReadRegistryText(HKEY_CURRENT_USER, kAutostartKey,
                                kAutostartValue, &value));
-  EXPECT_EQ(value, layout.emulator);
+  EXPECT_EQ(value, L"\"" + layout.emulator + L"\"");
   EXPECT_EQ(AudioRecord().substr(0, 18), "DllRegisterServer ");
   ASSERT_EQ(firewall_.rules.size(), 2u);
   EXPECT_EQ(firewall_.rules[0].second, layout.emulator);
   EXPECT_EQ(firewall_.rules[1].second, L"C:\\Kalmor VM\\QivVMHandle.exe");
   // The permission step's call answers success on this folder (wine
   // accepts a DACL without keeping it).
-  EXPECT_TRUE(util::GrantFolderFullAccess(layout.install_dir.c_str()));
+  EXPECT_TRUE(util::GrantInstallFolderAccess(layout.install_dir.c_str()));
 }
 
 // Windows 10 with a resource pack that made its own links and asked for

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "installer/util/string_conv.h"
+#include "server/package_value_rules.h"
+
 namespace installer {
 
 int ParsePackageCount(const std::string& text) {
@@ -53,6 +56,10 @@ PreloadDecision DecidePreload(const PreloadList& list, size_t index) {
   const PreloadPackage& package = list.packages[index];
   decision.action = PreloadAction::kSkip;
   if (package.url.empty() || package.name.empty()) return decision;
+  // The name is joined to apkFolder as the file system reads it (the ANSI
+  // code page): "..\..\x" or "C:\x" would send an elevated write, and
+  // the deletion after a 404, anywhere on the machine.
+  if (!server::IsPlainFileName(util::AnsiToWide(package.name))) return decision;
   unsigned long size = 0;
   if (!ParsePackageSize(package.size, &size)) return decision;
   decision.action = PreloadAction::kFetch;

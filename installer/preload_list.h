@@ -62,8 +62,10 @@ struct PreloadDecision {
 };
 
 // What to do with package `index` (0-based). A package is skipped when its
-// url or name is empty, or its size is not a decimal number from 1 to
-// 0xFFFFFFFE (a transfer range is 32-bit; all bits set means overflow).
+// url or name is empty, its name (read in the ANSI code page) is not one
+// plain file name (server::IsPlainFileName: no "\", "/", ":", "..", device
+// names, ...), or its size is not a decimal number from 1 to 0xFFFFFFFE (a
+// transfer range is 32-bit; all bits set means overflow).
 PreloadDecision DecidePreload(const PreloadList& list, size_t index);
 
 // The "size" text as a byte count; false for empty text, anything but

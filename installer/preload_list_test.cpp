@@ -133,6 +133,20 @@ TEST(PreloadListTest, DecidesEachPackage) {
       {"http://h/a.apk", "a.apk", "-12", PreloadAction::kSkip, 0},
       {"http://h/a.apk", "a.apk", " 12", PreloadAction::kSkip, 0},
       {"http://h/a.apk", "a.apk", "1.5", PreloadAction::kSkip, 0},
+      // The name is a file in apkFolder and nothing else: the elevated
+      // process would create, fill and on a 404 delete any other file.
+      {"http://h/a.apk", "..\\..\\..\\escape.apk", "100", PreloadAction::kSkip,
+       0},
+      {"http://h/a.apk", "../escape.apk", "100", PreloadAction::kSkip, 0},
+      {"http://h/a.apk", "sub\\a.apk", "100", PreloadAction::kSkip, 0},
+      {"http://h/a.apk", "C:\\Windows\\a.apk", "100", PreloadAction::kSkip, 0},
+      {"http://h/a.apk", "C:a.apk", "100", PreloadAction::kSkip, 0},
+      {"http://h/a.apk", "\\\\host\\share\\a.apk", "100", PreloadAction::kSkip,
+       0},
+      {"http://h/a.apk", "..", "100", PreloadAction::kSkip, 0},
+      {"http://h/a.apk", "NUL", "100", PreloadAction::kSkip, 0},
+      {"http://h/a.apk", "a.apk:stream", "100", PreloadAction::kSkip, 0},
+      {"http://h/a.apk", "star quest 2.apk", "100", PreloadAction::kFetch, 100},
   };
   for (const auto& c : cases) {
     PreloadList list;

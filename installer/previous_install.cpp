@@ -1,13 +1,14 @@
 #include "installer/previous_install.h"
 
+#include "installer/util/file_util.h"
+#include "installer/util/path_confinement.h"
 #include "installer/util/registry_util.h"
 
 namespace installer {
-namespace {
 
-const wchar_t kBackupKey[] = L"RegNodMore.01lx";
-
-}  // namespace
+const wchar_t kBackupPackKey[] = L"SOFTWARE\\Classes\\RegNodMore.01lx";
+const wchar_t kBackupPackValue[] = L"backup";
+const wchar_t kBackupSizeValue[] = L"backupsize";
 
 std::wstring SetupInfoKey(bool wow64) {
   return util::RegistryViewPrefix(wow64) + L"FelcoraOnline\\SetupInfo";
@@ -41,21 +42,39 @@ bool DetectPreviousInstall(SystemAccess& system, PreviousInstall* out,
 bool ReadBackupPackInfo(SystemAccess& system, std::wstring* path,
                         std::wstring* size_text) {
   std::wstring backup, size;
-  if (!system.ReadRegistryString(HKEY_CLASSES_ROOT, kBackupKey, L"backup",
-                                 &backup))
+  if (!system.ReadRegistryString(HKEY_LOCAL_MACHINE, kBackupPackKey,
+                                 kBackupPackValue, &backup))
     return false;
-  if (!system.ReadRegistryString(HKEY_CLASSES_ROOT, kBackupKey, L"backupsize",
-                                 &size))
+  if (!system.ReadRegistryString(HKEY_LOCAL_MACHINE, kBackupPackKey,
+                                 kBackupSizeValue, &size))
     return false;
   if (path != nullptr) *path = backup;
   if (size_text != nullptr) *size_text = size;
   return true;
 }
 
-bool DeleteStaleBackupPack(SystemAccess& system) {
+bool IsFileInPackFolder(const std::wstring& path,
+                        const std::wstring& download_folder) {
+  if (path.empty() || download_folder.empty()) return false;
+  const std::wstring folder =
+      util::WithoutTrailingSeparators(util::FullPathOf(download_folder));
+  const std::wstring full = util::FullPathOf(path);
+  if (folder.empty() || full.size() <= folder.size() + 1) return false;
+  if (!util::IsPathWithin(full, folder)) return false;
+  const std::wstring name = full.substr(folder.size() + 1);
+  return full[folder.size()] == L'\\' &&
+         name.find_first_of(L"\\/:") == std::wstring::npos;
+}
+
+bool DeleteStaleBackupPack(SystemAccess& system,
+                           const std::wstring& download_folder) {
   std::wstring path;
   if (!ReadBackupPackInfo(system, &path, nullptr)) return false;
-  if (path.empty() || !system.IsReadableFile(path)) return false;
+  if (!IsFileInPackFolder(path, download_folder)) return false;
+  if (system.IsReparsePoint(util::WithoutTrailingSeparators(download_folder)) ||
+      system.IsReparsePoint(path))
+    return false;
+  if (!system.IsReadableFile(path)) return false;
   system.DeleteFileForce(path);
   return true;
 }

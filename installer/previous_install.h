@@ -2,8 +2,12 @@
 // earlier run, both found through the registry (64-bit view).
 //
 //   HKLM  <prefix>FelcoraOnline\SetupInfo  "InstallPath"  install folder
-//   HKCR  RegNodMore.01lx                  "backup"       kept install pack
-//   HKCR  RegNodMore.01lx                  "backupsize"   its size, decimal
+//   HKLM  SOFTWARE\Classes\RegNodMore.01lx  "backup"       kept install pack
+//   HKLM  SOFTWARE\Classes\RegNodMore.01lx  "backupsize"   its size, decimal
+//
+// The backup values live under the machine's classes, named as such: the
+// HKEY_CLASSES_ROOT view merges the user's own Software\Classes over them,
+// and any user could then name the file this elevated process deletes.
 //
 // <prefix> is "SOFTWARE\Wow6432Node\" when the installer runs under WoW64
 // (64-bit Windows) and "SOFTWARE\" otherwise; the install steps write the
@@ -21,6 +25,12 @@ namespace installer {
 // Attempts of the IsWow64Process probe, and the pause between two.
 constexpr int kWow64Attempts = 5;
 constexpr unsigned kWow64RetryMs = 100;
+
+// HKEY_LOCAL_MACHINE key and values of the kept install pack (the install
+// steps write them).
+extern const wchar_t kBackupPackKey[];    // SOFTWARE\Classes\RegNodMore.01lx
+extern const wchar_t kBackupPackValue[];  // backup
+extern const wchar_t kBackupSizeValue[];  // backupsize
 
 // Pure: the SetupInfo key under HKEY_LOCAL_MACHINE.
 std::wstring SetupInfoKey(bool wow64);
@@ -49,10 +59,21 @@ bool DetectPreviousInstall(SystemAccess& system, PreviousInstall* out,
 bool ReadBackupPackInfo(SystemAccess& system, std::wstring* path,
                         std::wstring* size_text);
 
+// Pure: whether `path` names a file directly inside `download_folder`
+// (the pack folder, "%LOCALAPPDATA%\QivInsPackFileder\"), judged on the
+// paths as the file system resolves them (util::FullPathOf: "..", "." and
+// "/" count), without regard to case: its parent is that folder and its
+// name is not empty and holds no ":" (no stream of another file).
+bool IsFileInPackFolder(const std::wstring& path,
+                        const std::wstring& download_folder);
+
 // Deletes the install pack an earlier run kept (DeleteFileForce) when the
-// registry names one and it is an existing file that opens for reading. A
-// kept pack is never reused. true when such a file was found and handed to
-// DeleteFileForce.
-bool DeleteStaleBackupPack(SystemAccess& system);
+// registry names one, it lies directly in `download_folder`
+// (IsFileInPackFolder), neither that folder nor the file is a reparse point
+// (a link there would lead the deletion elsewhere), and it is an existing
+// file that opens for reading. A kept pack is never reused. true when such
+// a file was found and handed to DeleteFileForce.
+bool DeleteStaleBackupPack(SystemAccess& system,
+                           const std::wstring& download_folder);
 
 }  // namespace installer

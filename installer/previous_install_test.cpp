@@ -14,8 +14,18 @@ const wchar_t kNativeValue[] =
     L"HKLM\\SOFTWARE\\FelcoraOnline\\SetupInfo\\InstallPath";
 const wchar_t kWow64Value[] =
     L"HKLM\\SOFTWARE\\Wow6432Node\\FelcoraOnline\\SetupInfo\\InstallPath";
-const wchar_t kBackupValue[] = L"HKCR\\RegNodMore.01lx\\backup";
-const wchar_t kBackupSizeValue[] = L"HKCR\\RegNodMore.01lx\\backupsize";
+const wchar_t kBackupValue[] =
+    L"HKLM\\SOFTWARE\\Classes\\RegNodMore.01lx\\backup";
+const wchar_t kBackupSize[] =
+    L"HKLM\\SOFTWARE\\Classes\\RegNodMore.01lx\\backupsize";
+// What HKEY_CLASSES_ROOT shows: on Windows the user's own classes merged
+// over the machine's, so any user can set it.
+const wchar_t kMergedBackupValue[] = L"HKCR\\RegNodMore.01lx\\backup";
+const wchar_t kMergedBackupSize[] = L"HKCR\\RegNodMore.01lx\\backupsize";
+const wchar_t kPackFolder[] =
+    L"C:\\Users\\u\\AppData\\Local\\QivInsPackFileder\\";
+const wchar_t kPack[] =
+    L"C:\\Users\\u\\AppData\\Local\\QivInsPackFileder\\QivInsPack1700000000";
 
 size_t CountCalls(const FakeSystemAccess& system, const std::wstring& call) {
   size_t count = 0;
@@ -107,7 +117,7 @@ TEST(BackupPackTest, ReadInfo) {
     SCOPED_TRACE(c.name);
     FakeSystemAccess system;
     if (c.backup) system.registry[kBackupValue] = c.backup;
-    if (c.size) system.registry[kBackupSizeValue] = c.size;
+    if (c.size) system.registry[kBackupSize] = c.size;
     std::wstring path = L"old", size = L"old";
     EXPECT_EQ(c.ok, ReadBackupPackInfo(system, &path, &size));
     EXPECT_EQ(c.ok ? c.backup : L"old", path);
@@ -125,22 +135,95 @@ TEST(BackupPackTest, DeleteStale) {
     bool deleted;
   };
   const Case cases[] = {
-      {"kept pack", L"C:\\pack.7z", L"1", true, true},
-      {"pack gone or unreadable", L"C:\\pack.7z", L"1", false, false},
+      {"kept pack", kPack, L"1", true, true},
+      {"pack gone or unreadable", kPack, L"1", false, false},
       {"empty path", L"", L"1", true, false},
-      {"no size value", L"C:\\pack.7z", nullptr, true, false},
+      {"no size value", kPack, nullptr, true, false},
       {"nothing registered", nullptr, nullptr, true, false},
+      // Only a file directly in the pack folder is ever deleted.
+      {"outside the pack folder", L"C:\\Windows\\System32\\kernel32.dll", L"1",
+       true, false},
+      {"climbing out",
+       L"C:\\Users\\u\\AppData\\Local\\QivInsPackFileder\\..\\x", L"1", true,
+       false},
+      {"below the pack folder",
+       L"C:\\Users\\u\\AppData\\Local\\QivInsPackFileder\\apkpack\\a.apk", L"1",
+       true, false},
+      {"the pack folder itself", kPackFolder, L"1", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeSystemAccess system;
     if (c.backup) system.registry[kBackupValue] = c.backup;
-    if (c.size) system.registry[kBackupSizeValue] = c.size;
+    if (c.size) system.registry[kBackupSize] = c.size;
     if (c.readable && c.backup) system.readable_files.insert(c.backup);
-    EXPECT_EQ(c.deleted, DeleteStaleBackupPack(system));
-    EXPECT_EQ(c.deleted ? 1u : 0u,
-              CountCalls(system, L"DeleteFileForce:C:\\pack.7z"));
+    EXPECT_EQ(c.deleted, DeleteStaleBackupPack(system, kPackFolder));
+    size_t deletions = 0;
+    for (const std::wstring& call : system.calls)
+      deletions += call.rfind(L"DeleteFileForce:", 0) == 0;
+    EXPECT_EQ(c.deleted ? 1u : 0u, deletions);
+    if (c.deleted) {
+      EXPECT_EQ(
+          1u, CountCalls(system, std::wstring(L"DeleteFileForce:") + c.backup));
+    }
   }
+}
+
+// The values any user can set through their own classes are not read: a
+// victim named there stays.
+TEST(BackupPackTest, UserClassesAreNotRead) {
+  FakeSystemAccess system;
+  system.registry[kMergedBackupValue] = kPack;
+  system.registry[kMergedBackupSize] = L"1";
+  system.readable_files.insert(kPack);
+  EXPECT_FALSE(ReadBackupPackInfo(system, nullptr, nullptr));
+  EXPECT_FALSE(DeleteStaleBackupPack(system, kPackFolder));
+  EXPECT_EQ(0u, CountCalls(system, std::wstring(L"DeleteFileForce:") + kPack));
+}
+
+// A link for the pack folder or for the pack itself leads the deletion
+// elsewhere: nothing is deleted.
+TEST(BackupPackTest, NothingThroughALink) {
+  const std::wstring folder = kPackFolder;
+  for (const std::wstring& link :
+       {folder.substr(0, folder.size() - 1), std::wstring(kPack)}) {
+    FakeSystemAccess system;
+    system.registry[kBackupValue] = kPack;
+    system.registry[kBackupSize] = L"1";
+    system.readable_files.insert(kPack);
+    system.reparse_points.insert(link);
+    EXPECT_FALSE(DeleteStaleBackupPack(system, kPackFolder));
+    EXPECT_EQ(0u,
+              CountCalls(system, std::wstring(L"DeleteFileForce:") + kPack));
+  }
+}
+
+TEST(BackupPackTest, FileInPackFolderTable) {
+  const struct {
+    const wchar_t* path;
+    bool inside;
+  } cases[] = {
+      {L"C:\\L\\QivInsPackFileder\\QivInsPack1", true},
+      {L"c:\\l\\qivinspackfileder\\QivInsPack1", true},
+      {L"C:/L/QivInsPackFileder/QivInsPack1", true},
+      {L"C:\\L\\QivInsPackFileder\\.\\QivInsPack1", true},
+      {L"C:\\L\\QivInsPackFileder\\apkpack\\..\\QivInsPack1", true},
+      {L"C:\\L\\QivInsPackFileder\\", false},
+      {L"C:\\L\\QivInsPackFileder", false},
+      {L"C:\\L\\QivInsPackFileder\\..\\victim", false},
+      {L"C:\\L\\QivInsPackFileder\\apkpack\\a.apk", false},
+      {L"C:\\L\\QivInsPackFileder2\\QivInsPack1", false},
+      {L"C:\\L\\QivInsPackFileder\\QivInsPack1:stream", false},
+      {L"D:\\L\\QivInsPackFileder\\QivInsPack1", false},
+      {L"QivInsPack1", false},
+      {L"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.inside,
+              IsFileInPackFolder(c.path, L"C:\\L\\QivInsPackFileder\\"))
+        << std::string(c.path, c.path + wcslen(c.path));
+  }
+  EXPECT_FALSE(IsFileInPackFolder(L"C:\\L\\QivInsPackFileder\\x", L""));
 }
 
 }  // namespace

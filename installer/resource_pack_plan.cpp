@@ -1,6 +1,8 @@
 #include "installer/resource_pack_plan.h"
 
+#include "installer/util/command_line.h"
 #include "installer/util/string_conv.h"
+#include "server/package_value_rules.h"
 
 namespace installer {
 namespace {
@@ -39,13 +41,24 @@ ResourcePackPlan PlanResourcePack(ResourcePackState state,
 
   plan.shortcut_target = bin + L"\\Qiv.exe";
   std::wstring icon = util::Utf8ToWide(settings.icon_name);
-  if (!icon.empty()) plan.shortcut_icon = bin + L"\\" + icon;
+  if (server::IsPlainFileName(icon)) {
+    plan.shortcut_icon = bin + L"\\" + icon;
+  } else if (!icon.empty()) {
+    plan.icon_refused = true;
+  }
   std::wstring name = util::Utf8ToWide(settings.shortcut_name);
-  plan.arguments = L"-run:" + util::Utf8ToWide(settings.rcc_path_name);
+  const std::wstring run = L"-run:" + util::Utf8ToWide(settings.rcc_path_name);
+  if (util::IsSafeArgument(run)) {
+    plan.arguments = util::QuoteArgument(run);
+  } else {
+    plan.launch_target_refused = true;
+  }
 
-  if (!plan.launch_params.empty() && plan.launch_params.back() != L' ')
-    plan.launch_params += L' ';
-  plan.launch_params += plan.arguments;
+  if (!plan.arguments.empty()) {
+    if (!plan.launch_params.empty() && plan.launch_params.back() != L' ')
+      plan.launch_params += L' ';
+    plan.launch_params += plan.arguments;
+  }
 
   if (IsFileName(name)) {
     plan.shortcut_name = name + L".lnk";

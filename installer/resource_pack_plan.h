@@ -55,13 +55,23 @@ struct ResourcePackPlan {
   // |): the standard shortcuts are made then.
   std::vector<ShortcutKind> shortcut_kinds;
   std::wstring shortcut_target;  // bin + "\Qiv.exe"
-  std::wstring shortcut_icon;    // bin + "\" + "iconame"; empty (the
-                                 // target's own icon) when that is empty
-  std::wstring shortcut_name;    // "shortcutname" + ".lnk"; empty with no
-                                 // kinds
-  std::wstring arguments;        // "-run:" + "rccpathname"
+  // bin + "\" + "iconame"; empty (the target's own icon) when that is
+  // empty or not one plain file name (server::IsPlainFileName: the icon is
+  // a file of the bin folder, nothing elsewhere).
+  std::wstring shortcut_icon;
+  bool icon_refused = false;   // "iconame" was set but is no file name
+  std::wstring shortcut_name;  // "shortcutname" + ".lnk"; empty with no
+                               // kinds
+  // "-run:" + "rccpathname" as one argument (util::QuoteArgument: in
+  // quotes when it holds a blank). Empty when that argument is not safe
+  // (util::IsSafeArgument: a double quote, a control character or a second
+  // switch in the value): the launch target then counts as absent and the
+  // emulator and the game shortcut get no "-run:" at all.
+  std::wstring arguments;
+  bool launch_target_refused = false;
   // launchParams with the arguments after it, one space between (none
-  // when launchParams was empty or already ends in a space).
+  // when launchParams was empty or already ends in a space); launchParams
+  // as it was when the arguments are empty.
   std::wstring launch_params;
   bool rc_shortcut_created = false;  // for PlanFinishSteps
   bool rc_need_multi = false;        // for PlanFinishSteps

@@ -90,6 +90,30 @@ const PlanCase kPlanCases[] = {
     {"a shortcutname with a drive", State::kUnpacked,
      Settings("", "C:Game", "r", "", ""), L"", 1, 0, 0, 0, L"", L"-", L"-",
      L"-run:r", L"-run:r"},
+    // The launch target is one argument: quoted when it holds a blank,
+    // absent (no "-run:" at all) when it would add a switch of its own,
+    // end its quotes or carry a control character.
+    {"a launch target with a blank", State::kUnpacked,
+     Settings("", "G", "games/star quest.rcc", "", ""), L"-packageUrl:p", 1, 0,
+     0, 1, L"DM", L"G.lnk", L"-", L"\"-run:games/star quest.rcc\"",
+     L"-packageUrl:p \"-run:games/star quest.rcc\""},
+    {"a launch target with a switch", State::kUnpacked,
+     Settings("", "G", "x -installApkUrl:http://e/a.apk", "", ""),
+     L"-packageUrl:p", 1, 0, 0, 1, L"DM", L"G.lnk", L"-", L"-",
+     L"-packageUrl:p"},
+    {"a launch target ending the quotes", State::kUnpacked,
+     Settings("", "G", "x\" -fileurl:y", "", ""), L"", 1, 0, 0, 1, L"DM",
+     L"G.lnk", L"-", L"-", L"-"},
+    {"a launch target with a line break", State::kUnpacked,
+     Settings("", "G", "x\ny", "", ""), L"", 1, 0, 0, 1, L"DM", L"G.lnk", L"-",
+     L"-", L"-"},
+    // The icon is a file of the bin folder and nothing else.
+    {"an icon name that climbs out", State::kUnpacked,
+     Settings("", "G", "r", "..\\..\\..\\Windows\\x.ico", ""), L"", 1, 0, 0, 1,
+     L"DM", L"G.lnk", L"-", L"-run:r", L"-run:r"},
+    {"an icon name with a drive", State::kUnpacked,
+     Settings("", "G", "r", "C:\\x.ico", ""), L"", 1, 0, 0, 1, L"DM", L"G.lnk",
+     L"-", L"-run:r", L"-run:r"},
     {"failed unpacking", State::kUnpackFailed, kFull, L"-packageUrl:p", 0, 0, 0,
      0, L"", L"-", L"-", L"-", L"-packageUrl:p"},
     {"no conf.ini", State::kNoConfig, kFull, L"", 0, 0, 0, 0, L"", L"-", L"-",
@@ -119,6 +143,22 @@ TEST(ResourcePackPlanTest, Table) {
     EXPECT_EQ(c.applied ? L"C:\\Games\\Qiv\\bin\\Qiv.exe" : L"",
               plan.shortcut_target);
   }
+}
+
+// What the controller logs: a value that was set but not used.
+TEST(ResourcePackPlanTest, RefusedValuesAreFlagged) {
+  ResourcePackPlan plan = PlanResourcePack(
+      State::kUnpacked, Settings("", "G", "a -run:b", "sub\\i.ico", ""),
+      L"C:\\Games\\Qiv", L"");
+  EXPECT_TRUE(plan.launch_target_refused);
+  EXPECT_TRUE(plan.icon_refused);
+  plan = PlanResourcePack(State::kUnpacked, kFull, L"C:\\Games\\Qiv", L"");
+  EXPECT_FALSE(plan.launch_target_refused);
+  EXPECT_FALSE(plan.icon_refused);
+  plan = PlanResourcePack(State::kUnpacked, Settings("", "G", "", "", ""),
+                          L"C:\\Games\\Qiv", L"");
+  EXPECT_FALSE(plan.launch_target_refused);
+  EXPECT_FALSE(plan.icon_refused);
 }
 
 TEST(ResourcePackPlanTest, TrailingBackslashOfTheInstallFolder) {

@@ -2,9 +2,6 @@
 
 #include <shlwapi.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "base/scoped_handle.h"
 #include "installer/util/file_util.h"
 #include "installer/util/registry_util.h"
@@ -12,6 +9,9 @@
 
 namespace installer {
 namespace {
+
+// The exit code "TASKKILL /F" gives the processes it ends.
+const UINT kEndedExitCode = 1;
 
 class RealAccess : public SystemAccess {
  public:
@@ -60,6 +60,10 @@ class RealAccess : public SystemAccess {
     return ::util::DeleteFileForce(path);
   }
 
+  bool IsReparsePoint(const std::wstring& path) override {
+    return util::IsReparsePoint(path);
+  }
+
   bool VolumeFileSystemName(const std::wstring& root,
                             std::wstring* name) override {
     wchar_t volume_name[20] = {0};
@@ -76,10 +80,11 @@ class RealAccess : public SystemAccess {
   }
 
   void EndProcess(DWORD id) override {
-    char command[64];
-    snprintf(command, sizeof(command), "TASKKILL /F /PID %u",
-             static_cast<unsigned>(id));
-    system(command);
+    // Straight through the process handle: a command line would start the
+    // interpreter that COMSPEC names, which then looks for the program in
+    // the current folder first, and this process runs elevated.
+    base::ScopedKernelHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, id));
+    if (process.valid()) TerminateProcess(process.get(), kEndedExitCode);
   }
 
   void SleepMs(unsigned milliseconds) override { Sleep(milliseconds); }

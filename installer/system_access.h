@@ -45,6 +45,9 @@ class SystemAccess {
   virtual bool IsReadableFile(const std::wstring& path) = 0;
   // DeleteFileForce.
   virtual bool DeleteFileForce(const std::wstring& path) = 0;
+  // util::IsReparsePoint: `path` exists and is a junction, a symbolic link
+  // or another reparse point.
+  virtual bool IsReparsePoint(const std::wstring& path) = 0;
   // GetVolumeInformationW on a volume root ("C:\") with 20-character
   // buffers: the file-system name ("NTFS", "FAT32"); false when the query
   // fails.
@@ -52,8 +55,10 @@ class SystemAccess {
                                     std::wstring* name) = 0;
   // A ToolHelp process snapshot (util::ListProcesses).
   virtual std::vector<util::ProcessEntry> ListProcesses() = 0;
-  // Runs "TASKKILL /F /PID <id>" through the C runtime's system(), which
-  // starts the command interpreter and waits for it. Success is not known.
+  // Ends process `id` with TerminateProcess (exit code 1, as "TASKKILL /F"
+  // gives); no command interpreter and no program found through the
+  // current folder or PATH takes part. Success is not known: a process
+  // that is gone or refuses PROCESS_TERMINATE stays as it is.
   virtual void EndProcess(DWORD id) = 0;
   // Sleep.
   virtual void SleepMs(unsigned milliseconds) = 0;

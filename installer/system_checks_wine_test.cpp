@@ -1,6 +1,6 @@
 // The system checks against the real system under wine: the OpenGL probe
-// with the library the program carries, the emulator's processes ended with
-// TASKKILL, and the registry and volume reads.
+// with the library the program carries, the emulator's processes ended
+// through their handles, and the registry and volume reads.
 //
 // This program runs in a wine prefix of its own (see installer/CMakeLists):
 // the processes it starts and ends and the registry keys it writes meet no
@@ -217,6 +217,54 @@ TEST(EmulatorProcessesWineTest, EndsFirstProcessOfEachName) {
   EXPECT_TRUE(spared->EndsWithin(kBoundMs));
 }
 
+// Makes `folder` the current folder until the end of the scope.
+class ScopedCurrentFolder {
+ public:
+  explicit ScopedCurrentFolder(const std::wstring& folder) {
+    wchar_t old[MAX_PATH] = {0};
+    GetCurrentDirectoryW(MAX_PATH, old);
+    old_ = old;
+    SetCurrentDirectoryW(folder.c_str());
+  }
+  ~ScopedCurrentFolder() { SetCurrentDirectoryW(old_.c_str()); }
+  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+ private:
+  std::wstring old_;
+};
+
+// A "TASKKILL.bat" in the current folder (where the installer's own folder,
+// often the user's downloads, usually is) is what a command interpreter
+// finds before the system's TASKKILL.EXE. Ending the emulator runs none of
+// it, and the emulator still ends.
+TEST(EmulatorProcessesWineTest, RunsNoProgramOfTheCurrentFolder) {
+  TestFolder folder;
+  const std::wstring marker = folder.Child(L"planted_ran.txt");
+  ASSERT_TRUE(
+      WriteTestFile(folder.Child(L"TASKKILL.bat"),
+                    "@echo planted> \"" + util::WideToUtf8(marker) + "\"\r\n"));
+  const std::wstring exe = folder.Child(L"Qiv.exe");
+  ASSERT_TRUE(CopyFileW(BuiltStandIn(L"Qiv.exe").c_str(), exe.c_str(), FALSE))
+      << GetLastError();
+  StandIn emulator(exe);
+  ASSERT_TRUE(emulator.started());
+  const std::wstring record = folder.Child(L"qiv_launch.txt");
+  const DWORD deadline = GetTickCount() + kBoundMs;
+  while (StartedStandIns(record) < 1 && GetTickCount() < deadline)
+    Sleep(20);  // polling a file the stand-in writes; bounded above
+  ASSERT_EQ(1, StartedStandIns(record));
+
+  std::vector<DWORD> ended;
+  {
+    ScopedCurrentFolder current(folder.path());
+    ended = KillEmulatorProcesses(RealSystemAccess());
+  }
+  EXPECT_EQ(std::vector<DWORD>{emulator.id()}, ended);
+  EXPECT_TRUE(emulator.EndsWithin(kBoundMs)) << "the emulator still runs";
+  EXPECT_FALSE(util::PathExists(marker)) << "TASKKILL.bat ran";
+}
+
 // Deletes a registry key of the native view when the test ends.
 class ScopedTestKey {
  public:
@@ -255,27 +303,52 @@ TEST(PreviousInstallWineTest, RegisteredFolder) {
 }
 
 TEST(BackupPackWineTest, DeletesKeptPack) {
-  ScopedTestKey key(HKEY_CLASSES_ROOT, L"RegNodMore.01lx");
+  ScopedTestKey key(HKEY_LOCAL_MACHINE, kBackupPackKey);
   TestFolder folder;
+  const std::wstring pack_folder = folder.path() + L"\\";
   const std::wstring pack = folder.Child(L"QivInsPack1700000000");
   ASSERT_TRUE(WriteTestFile(pack, "7z pack"));
-  EXPECT_FALSE(DeleteStaleBackupPack(RealSystemAccess()));
+  EXPECT_FALSE(DeleteStaleBackupPack(RealSystemAccess(), pack_folder));
 
-  ASSERT_TRUE(util::RegWriteString(HKEY_CLASSES_ROOT, L"RegNodMore.01lx",
-                                   L"backup", pack));
-  ASSERT_TRUE(util::RegWriteString(HKEY_CLASSES_ROOT, L"RegNodMore.01lx",
-                                   L"backupsize", L"7"));
+  ASSERT_TRUE(util::RegWriteString(HKEY_LOCAL_MACHINE, kBackupPackKey,
+                                   kBackupPackValue, pack));
+  ASSERT_TRUE(util::RegWriteString(HKEY_LOCAL_MACHINE, kBackupPackKey,
+                                   kBackupSizeValue, L"7"));
   std::wstring path, size;
   ASSERT_TRUE(ReadBackupPackInfo(RealSystemAccess(), &path, &size));
   EXPECT_EQ(pack, path);
   EXPECT_EQ(L"7", size);
-  EXPECT_TRUE(DeleteStaleBackupPack(RealSystemAccess()));
+  EXPECT_TRUE(DeleteStaleBackupPack(RealSystemAccess(), pack_folder));
   EXPECT_FALSE(util::PathExists(pack));
   // A registered folder is not a pack: nothing is deleted.
-  ASSERT_TRUE(util::RegWriteString(HKEY_CLASSES_ROOT, L"RegNodMore.01lx",
-                                   L"backup", folder.path()));
-  EXPECT_FALSE(DeleteStaleBackupPack(RealSystemAccess()));
+  ASSERT_TRUE(util::RegWriteString(HKEY_LOCAL_MACHINE, kBackupPackKey,
+                                   kBackupPackValue, folder.path()));
+  EXPECT_FALSE(DeleteStaleBackupPack(RealSystemAccess(), pack_folder));
   EXPECT_TRUE(util::PathExists(folder.path()));
+}
+
+// A file the registry names outside the pack folder stays, whoever wrote
+// the value; so does one named through the classes view (wine does not
+// merge the user's classes into it, Windows does: the reading side never
+// asks that view).
+TEST(BackupPackWineTest, LeavesFilesOutsideThePackFolder) {
+  ScopedTestKey key(HKEY_LOCAL_MACHINE, kBackupPackKey);
+  ScopedTestKey merged(HKEY_CLASSES_ROOT, L"RegNodMore.01lx");
+  TestFolder folder;
+  const std::wstring pack_folder = folder.Child(L"QivInsPackFileder\\");
+  ASSERT_TRUE(CreateDirectoryW(pack_folder.c_str(), nullptr));
+  const std::wstring victim = folder.Child(L"victim.txt");
+  ASSERT_TRUE(WriteTestFile(victim, "not yours"));
+  ASSERT_TRUE(util::RegWriteString(HKEY_LOCAL_MACHINE, kBackupPackKey,
+                                   kBackupPackValue, victim));
+  ASSERT_TRUE(util::RegWriteString(HKEY_LOCAL_MACHINE, kBackupPackKey,
+                                   kBackupSizeValue, L"9"));
+  EXPECT_FALSE(DeleteStaleBackupPack(RealSystemAccess(), pack_folder));
+  ASSERT_TRUE(util::RegWriteString(HKEY_LOCAL_MACHINE, kBackupPackKey,
+                                   kBackupPackValue,
+                                   pack_folder + L"..\\victim.txt"));
+  EXPECT_FALSE(DeleteStaleBackupPack(RealSystemAccess(), pack_folder));
+  EXPECT_EQ("not yours", ReadTestFile(victim));
 }
 
 // The volume query answers for a real drive, and the drive of wine's

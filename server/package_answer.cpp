@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "installer/util/command_line.h"
 #include "installer/util/string_conv.h"
 #include "server/package_value_rules.h"
 
@@ -157,13 +158,28 @@ bool ParseGameCenterJson(const std::string& text, JsonStrings* members) {
 GameCenterParams::GameCenterParams(const JsonStrings& members)
     : members_(members) {}
 
-void GameCenterParams::ApplyTo(std::wstring* launch_params) const {
-  if (const std::string* value = Find(members_, "activityName"))
-    *launch_params = L"-activityName:" + util::AnsiToWide(*value) + L" ";
-  if (const std::string* value = Find(members_, "installApkUrl"))
-    *launch_params += L"-installApkUrl:" + util::AnsiToWide(*value) + L" ";
-  if (const std::string* value = Find(members_, "packageUrl"))
-    *launch_params += L"-packageUrl:" + util::AnsiToWide(*value);
+bool GameCenterParams::Argument(const char* name, std::wstring* argument,
+                                std::vector<std::string>* refused) const {
+  const std::string* value = Find(members_, name);
+  if (value == nullptr) return false;
+  const std::wstring text =
+      L"-" + util::AnsiToWide(name) + L":" + util::AnsiToWide(*value);
+  if (!util::IsSafeArgument(text)) {
+    if (refused != nullptr) refused->push_back(name);
+    return false;
+  }
+  *argument = util::QuoteArgument(text);
+  return true;
+}
+
+void GameCenterParams::ApplyTo(std::wstring* launch_params,
+                               std::vector<std::string>* refused) const {
+  std::wstring argument;
+  if (Argument("activityName", &argument, refused))
+    *launch_params = argument + L" ";
+  if (Argument("installApkUrl", &argument, refused))
+    *launch_params += argument + L" ";
+  if (Argument("packageUrl", &argument, refused)) *launch_params += argument;
 }
 
 }  // namespace server

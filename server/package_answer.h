@@ -13,6 +13,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "server/package_strings.h"
 
@@ -74,10 +75,19 @@ class GameCenterParams {
 
   // "-activityName:" + value + " " replaces `launch_params`;
   // "-installApkUrl:" + value + " " and "-packageUrl:" + value are
-  // appended. Values are converted from the ANSI code page.
-  void ApplyTo(std::wstring* launch_params) const;
+  // appended. Values are converted from the ANSI code page. Each argument
+  // must pass util::IsSafeArgument (the service's text must not add
+  // switches of its own) and is quoted as one argument
+  // (util::QuoteArgument); one that fails counts as absent and its member
+  // name is appended to `refused` (may be null) for the caller's log.
+  void ApplyTo(std::wstring* launch_params,
+               std::vector<std::string>* refused = nullptr) const;
 
  private:
+  // The argument of member `name` when it is present and safe.
+  bool Argument(const char* name, std::wstring* argument,
+                std::vector<std::string>* refused) const;
+
   JsonStrings members_;
 };
 

@@ -266,6 +266,16 @@ TEST(GameCenterAnswerTest, LaunchParamsTable) {
       // Members outside "data", or not strings, contribute nothing.
       {R"({"activityName":"a","data":{"packageUrl":5}})", L"", L""},
       {R"({"data":"text"})", L"", L""},
+      // A value that would add a switch, end its argument or hide a line
+      // break counts as absent; a blank is quoted into one argument.
+      {R"({"data":{"activityName":"a -installApkUrl:http://e/x.apk",
+           "packageUrl":"p"}})",
+       L"old ", L"old -packageUrl:p"},
+      {R"({"data":{"installApkUrl":"u\" -fileurl:x","packageUrl":"p"}})", L"",
+       L"-packageUrl:p"},
+      {R"({"data":{"packageUrl":"p\r\nq"}})", L"", L""},
+      {R"({"data":{"activityName":"a b","packageUrl":"p"}})", L"",
+       L"\"-activityName:a b\" -packageUrl:p"},
   };
   for (const auto& c : cases) {
     JsonStrings members;
@@ -274,6 +284,19 @@ TEST(GameCenterAnswerTest, LaunchParamsTable) {
     GameCenterParams(members).ApplyTo(&launch_params);
     EXPECT_EQ(std::wstring(c.after), launch_params) << c.text;
   }
+}
+
+TEST(GameCenterAnswerTest, RefusedValuesAreNamed) {
+  JsonStrings members;
+  ASSERT_TRUE(ParseGameCenterJson(
+      R"({"data":{"activityName":"a\"","installApkUrl":"u",)"
+      R"("packageUrl":"x-packageUrl:y"}})",
+      &members));
+  std::wstring launch_params;
+  std::vector<std::string> refused;
+  GameCenterParams(members).ApplyTo(&launch_params, &refused);
+  EXPECT_EQ(L"-installApkUrl:u ", launch_params);
+  EXPECT_EQ((std::vector<std::string>{"activityName", "packageUrl"}), refused);
 }
 
 TEST(GameCenterAnswerTest, UnreadableAnswersFail) {

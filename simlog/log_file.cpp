@@ -21,6 +21,20 @@ LogFileFacts ReadFacts(const std::string& path) {
   return facts;
 }
 
+bool IsReparsePoint(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// `path` without its last component and trailing separators.
+std::string ParentOf(std::string path) {
+  while (!path.empty() && (path.back() == '\\' || path.back() == '/'))
+    path.pop_back();
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 bool IsDirectory(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
@@ -66,6 +80,8 @@ std::string ChooseLogFile(const std::string& folder) {
   if (PathCombineA(combined, OwnFolder().c_str(), folder.c_str()) == nullptr)
     return std::string();
   std::string path(combined);
+  if (IsReparsePoint(path) || IsReparsePoint(ParentOf(path)))
+    return std::string();
   if (!IsDirectory(path)) {
     // A file in the way of the folder is removed.
     if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {

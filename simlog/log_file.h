@@ -42,7 +42,9 @@ LogFileChoice ChooseLogFileIndex(const LogFileFacts& file0,
 // Log thread. Makes sure `folder` exists (relative folders are taken from
 // the program's own folder; a file of that name is deleted first), applies
 // ChooseLogFileIndex and returns the chosen file's path, or an empty path
-// when the folder cannot be made.
+// when the folder cannot be made or it or its parent is a link (a reparse
+// point: a normal user may plant one there, and the log writer runs
+// elevated; no log then rather than files written and deleted elsewhere).
 std::string ChooseLogFile(const std::string& folder);
 
 // Pure. One line: [time stamp "%d.%d.%d %02d:%02d:%02d:%03d "] [level "%d "]

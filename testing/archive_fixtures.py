@@ -14,6 +14,11 @@ patched into archives made with placeholder names of the same length (with
 uncompressed headers, fixing both header CRCs). ZIP fixtures are written with
 Python's zipfile; rcpack/ holds the local product server's resource pack
 (resource_pack.py).
+
+    archive_fixtures.py --links --run <wine-run> <test.exe> [args...]
+
+makes only links/ instead (make_link_fixtures): folders with Unix symbolic
+links in them, which wine shows a program as reparse points.
 """
 
 import argparse
@@ -274,9 +279,30 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def make_link_fixtures(out):
+    """links/victim holds keep.txt; links/walk and links/delete each hold
+    plain/a.txt, file.txt and "inner", a symbolic link to links/victim.
+    Wine can make no link itself (no junctions, no symbolic links), but it
+    reports a Unix symbolic link to a folder as FILE_ATTRIBUTE_REPARSE_POINT
+    | FILE_ATTRIBUTE_DIRECTORY, as Windows reports a junction."""
+    links = os.path.join(out, "links")
+    victim = os.path.join(links, "victim")
+    os.makedirs(victim)
+    with open(os.path.join(victim, "keep.txt"), "wb") as f:
+        f.write(b"not yours\n")
+    for tree in ("walk", "delete"):
+        root = os.path.join(links, tree)
+        os.makedirs(os.path.join(root, "plain"))
+        for name in ("plain/a.txt", "file.txt"):
+            with open(os.path.join(root, name), "wb") as f:
+                f.write(name.encode("ascii"))
+        os.symlink(victim, os.path.join(root, "inner"))
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--7z", dest="seven", required=True)
+    parser.add_argument("--7z", dest="seven")
+    parser.add_argument("--links", action="store_true")
     parser.add_argument("--run", nargs=argparse.REMAINDER, required=True)
     args = parser.parse_args()
     exe = next((a for a in reversed(args.run)
@@ -285,14 +311,19 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     out = tempfile.mkdtemp(prefix="qiv-archives-")
     try:
-        make_7z_fixtures(out, args.seven, exe)
-        make_zip_fixtures(out)
+        if args.links:
+            make_link_fixtures(out)
+        else:
+            make_7z_fixtures(out, args.seven, exe)
+            make_zip_fixtures(out)
         os.makedirs(os.path.join(out, "work"))
         env = dict(os.environ, QIV_ARCHIVE_FIXTURES=windows_path(out))
         return subprocess.run(args.run, env=env).returncode
     finally:
         for root, dirs, files in os.walk(out):
             for name in dirs + files:
+                if os.path.islink(os.path.join(root, name)):
+                    continue  # lchmod does not exist on Linux
                 try:
                     os.chmod(os.path.join(root, name), 0o755, follow_symlinks=False)
                 except OSError:

@@ -116,7 +116,8 @@ def report(prefix, server, pack, tree, exe, rc, language):
     say("resource pack files: %s" % ", ".join(
         e for e in extra if os.path.exists(os.path.join(unix_dir, e))))
     print("== registry")
-    backup = prefix.reg_query(r"HKCR\RegNodMore.01lx") or {}
+    backup = prefix.reg_query(
+        r"HKLM\SOFTWARE\Classes\RegNodMore.01lx") or {}
     table = e2e.expected_registry(install_dir, backup.get("backup", ""),
                                   os.path.getsize(pack), wow64,
                                   language == "zh")

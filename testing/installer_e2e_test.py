@@ -47,6 +47,18 @@ clicks Start):
   preload_500    the first preload package is answered 500 for ever:
                  retried, then skipped as a 404 is (logged); the second
                  package, the game shortcut and the install as with rc_pack
+  rc_pack_escape the pack lists a third preload package whose "name" is
+                 "..\\..\\..\\escape.apk" (AppData\\escape.apk, where a
+                 victim file waits): skipped and logged, never asked for,
+                 the victim unchanged, nothing outside the preload folder;
+                 the other two and the game shortcut as with rc_pack
+  rc_target_space, rc_target_switch
+                 the pack's launch target holds a blank ("games/star
+                 quest.rcc"): the emulator and the game shortcut get it as
+                 exactly one argument, in quotes; or it holds a switch of
+                 its own ("x -installApkUrl:http://..."): refused and
+                 logged, the emulator gets no argument at all and the
+                 shortcut no "-run:"
   preload_blocked
                  the first preload package's file name is a folder, so its
                  file cannot be created: logged, never asked for, the
@@ -58,12 +70,16 @@ clicks Start):
                  page and back, the Chinese shortcut names in the start-menu
                  folder "泰维模拟器", the display name "Qiv模拟器"
   prev_install   a previous installation in C:\Games\Old Qiv (registry and
-                 folder, an empty bin\KalmorVMS) and a stale backup pack:
+                 folder, an empty bin\KalmorVMS) and a stale backup pack in
+                 the pack folder:
                  "Overwrite Install" on the button (its width against drawn
                  references), the custom link disabled and deaf; the stale
                  pack gone before the first download request; the tree in
                  the previous folder beside its old files although the
                  server sends a dirName
+  stale_outside  the same, but the registered backup pack names a file
+                 outside the pack folder (C:\Games\QivInsPack1000) and the
+                 user's own classes name another: both stay, byte for byte
   old_data       the same with data in bin\KalmorVMS and the stand-in
                  emulator running from there: the old-data dialog (logged,
                  on screen); declining changes nothing (files, emulator,
@@ -107,6 +123,20 @@ STALL_LIMIT_MS = 5000
 # A preload package the resource pack lists but the server does not have.
 MISSING_PRELOAD = (("preload/star_missing.apk", "star_missing.apk", 5000),)
 RC_MULTI_SETTINGS = resource_pack.SETTINGS + (("needmulti", "true"),)
+# A preload package whose name climbs out of the preload folder: from
+# %LOCALAPPDATA%\QivInsPackFileder\apkpack\ to AppData\escape.apk.
+ESCAPE_PRELOAD = (("preload/escape.apk", "..\\..\\..\\escape.apk", 5000),)
+ESCAPE_VICTIM = b"the user's own file, not the installer's\r\n"
+
+
+def rc_settings(target):
+    """The resource pack's settings with launch target `target`."""
+    return tuple((k, target if k == "rccpathname" else v)
+                 for k, v in resource_pack.SETTINGS)
+
+
+SPACE_TARGET = "games/star quest.rcc"
+SWITCH_TARGET = "x -installApkUrl:http://127.0.0.1:8888/files/evil.apk"
 
 INSTALL_CASES = {
     # name: installer file name, custom page?, server without ranges,
@@ -142,6 +172,15 @@ INSTALL_CASES = {
     "preload_500": dict(exe_name="QivInstaller.exe", custom=False,
                         no_ranges=False, game=None, rc=resource_pack.SETTINGS,
                         preload_status=500),
+    "rc_pack_escape": dict(exe_name="QivInstaller.exe", custom=False,
+                           no_ranges=False, game=None,
+                           rc=resource_pack.SETTINGS, rc_escape=True),
+    "rc_target_space": dict(exe_name="QivInstaller.exe", custom=False,
+                            no_ranges=False, game=None,
+                            rc=rc_settings(SPACE_TARGET)),
+    "rc_target_switch": dict(exe_name="QivInstaller.exe", custom=False,
+                             no_ranges=False, game=None,
+                             rc=rc_settings(SWITCH_TARGET)),
     "preload_blocked": dict(exe_name="QivInstaller.exe", custom=False,
                             no_ranges=False, game=None,
                             rc=resource_pack.SETTINGS, preload_blocked=True),
@@ -150,6 +189,9 @@ INSTALL_CASES = {
     "prev_install": dict(exe_name="QivInstaller.exe", custom=False,
                          no_ranges=False, game=None, rc=None,
                          previous="plain"),
+    "stale_outside": dict(exe_name="QivInstaller.exe", custom=False,
+                          no_ranges=False, game=None, rc=None,
+                          previous="stale_outside"),
     "old_data": dict(exe_name="QivInstaller.exe", custom=False,
                      no_ranges=False, game=None, rc=None, previous="old_data"),
 }
@@ -165,7 +207,8 @@ class Run:
 
     def __init__(self, args, case, exe_name="QivInstaller.exe",
                  no_ranges=False, rc=None, rc_late=False, rc_missing=False,
-                 rc_status=None, language="en", preload_status=None):
+                 rc_status=None, language="en", preload_status=None,
+                 rc_escape=False):
         self.language = language
         self.build = os.path.abspath(args.build)
         self.skin = os.path.join(self.build, "resources", "skin")
@@ -177,6 +220,8 @@ class Run:
         self.prefix = h.Prefix(self.build, case)
         packs = os.path.dirname(self.pack)
         self.rc = None
+        self.rc_missing = []
+        self.rc_escape = []
         if rc is not None:
             # A packs folder of the case's own: the shared one must not
             # offer a resource pack to the other cases.
@@ -187,11 +232,21 @@ class Run:
             except OSError:
                 shutil.copyfile(self.pack, os.path.join(packs, "QivPack.7z"))
             preloads = resource_pack.PRELOADS + (
-                MISSING_PRELOAD if rc_missing else ())
+                MISSING_PRELOAD if rc_missing else ()) + (
+                ESCAPE_PRELOAD if rc_escape else ())
             rc = tuple((k, str(len(preloads)) if k == "apkcount" else v)
                        for k, v in rc)
-            self.rc = resource_pack.make_resource_pack(packs, settings=rc,
-                                                       preloads=preloads)
+            # A launch target that is refused names no file of the pack.
+            self.rc = resource_pack.make_resource_pack(
+                packs, settings=rc, preloads=preloads,
+                launch_file=launch_target_used(rc))
+            # The escaping package is there on the server: only its name
+            # keeps it out.
+            self.rc_escape = ["/files/" + url for url, _, _ in
+                              (ESCAPE_PRELOAD if rc_escape else ())]
+            self.rc["preloads"] = [p for p in self.rc["preloads"]
+                                   if "/files/" + p["url"] not in
+                                   self.rc_escape]
             # The server does not have what the case lists as missing.
             for url, _, _ in (MISSING_PRELOAD if rc_missing else ()):
                 os.remove(os.path.join(packs, *url.split("/")))
@@ -280,7 +335,8 @@ def expected_registry(install_dir, pack_path, pack_size, wow64,
         (r"HKCR\Qiv\DefaultIcon", "", "Qiv.exe"),
         (r"HKCR\Qiv\shell", "", ""),
         (r"HKCR\Qiv\shell\open", "", ""),
-        (r"HKCR\Qiv\shell\open\command", "", bin_dir + "Qiv.exe %1 %2 %3"),
+        (r"HKCR\Qiv\shell\open\command", "",
+         '"%sQiv.exe" "%%1" "%%2" "%%3"' % bin_dir),
         (r"HKCR\.apk", "", "Qiv.apk"),
         (r"HKCR\Qiv.apk", "", "Qiv.apk"),
         (r"HKCR\Qiv.apk\DefaultIcon", "", bin_dir + "apk.ico"),
@@ -288,14 +344,14 @@ def expected_registry(install_dir, pack_path, pack_size, wow64,
         (r"HKCR\Qiv.apk\shell\open", "", ""),
         (r"HKCR\Qiv.apk\shell\open\command", "",
          '"' + bin_dir + 'Qiv.exe" "-apk:%1"'),
-        (uninstall, "UninstallString", bin_dir + "Qiv_unload.exe"),
+        (uninstall, "UninstallString", '"%sQiv_unload.exe"' % bin_dir),
         (uninstall, "DisplayIcon", bin_dir + "Qiv_unload.exe"),
         (uninstall, "DisplayVersion", VERSION),
         (uninstall, "DisplayName",
          "Qiv模拟器" if chinese else "Qiv APP Player"),
         (uninstall, "Publisher", "Felcora Technology Co. Ltd."),
-        (r"HKCR\RegNodMore.01lx", "backup", pack_path),
-        (r"HKCR\RegNodMore.01lx", "backupsize", str(pack_size)),
+        (BACKUP_KEY, "backup", pack_path),
+        (BACKUP_KEY, "backupsize", str(pack_size)),
     ]
 
 
@@ -313,7 +369,7 @@ def read_registry(reader, keys):
 
 def check_registry(run, install_dir, pack_size, wow64):
     """Checks the 21 values; returns them for printing."""
-    backup = run.prefix.reg_query(r"HKCR\RegNodMore.01lx") or {}
+    backup = run.prefix.reg_query(BACKUP_KEY) or {}
     pack_path = backup.get("backup", "")
     check(re.fullmatch(r"C:\\users\\[^\\]+\\AppData\\Local\\QivInsPackFileder"
                        r"\\QivInsPack[0-9]+", pack_path, re.I),
@@ -431,7 +487,58 @@ RC_SHORTCUT = "Star Quest.lnk"
 RC_TARGET = "games/star_quest.rcc"
 
 
-def check_rc_links(prefix, install_dir, multi):
+def launch_target_used(settings):
+    """Whether the installer passes the pack's launch target on: a target
+    that adds a switch of its own is refused."""
+    return dict(settings).get("rccpathname") != SWITCH_TARGET
+
+
+def run_argument(settings):
+    """The launch argument as the emulator must read it back (None: no
+    argument at all)."""
+    if not launch_target_used(settings):
+        return None
+    return "-run:" + dict(settings)["rccpathname"]
+
+
+def split_command_line(line):
+    """The arguments of a Windows command line as CommandLineToArgvW reads
+    them (program name first; 2n backslashes before a quote give n, 2n+1
+    give n and a literal quote)."""
+    args, current, quoted, has_arg, i = [], "", False, False, 0
+    while i < len(line):
+        c = line[i]
+        if c == "\\":
+            n = 0
+            while i < len(line) and line[i] == "\\":
+                n += 1
+                i += 1
+            if i < len(line) and line[i] == '"':
+                current += "\\" * (n // 2)
+                if n % 2:
+                    current += '"'
+                    i += 1
+            else:
+                current += "\\" * n
+            has_arg = True
+            continue
+        if c == '"':
+            quoted = not quoted
+            has_arg = True
+        elif c in " \t" and not quoted:
+            if has_arg:
+                args.append(current)
+            current, has_arg = "", False
+        else:
+            current += c
+            has_arg = True
+        i += 1
+    if has_arg:
+        args.append(current)
+    return args
+
+
+def check_rc_links(prefix, install_dir, multi, settings=None):
     """The resource pack's game shortcut instead of the emulator's."""
     bin_dir = install_dir + "\\bin"
     found = {
@@ -448,10 +555,15 @@ def check_rc_links(prefix, install_dir, multi):
     check(found["taskbar"] == [], "taskbar links %r" % found["taskbar"])
     for link in (os.path.join(prefix.desktop, RC_SHORTCUT),
                  os.path.join(prefix.start_menu, "Qiv", RC_SHORTCUT)):
-        for text in (bin_dir + "\\Qiv.exe", "-run:" + RC_TARGET,
+        argument = run_argument(settings or resource_pack.SETTINGS)
+        for text in (bin_dir + "\\Qiv.exe", argument,
                      bin_dir + "\\star_quest.ico"):
-            check(h.link_target_in(link, text), "%s does not hold %r" % (
-                link, text))
+            if text is not None:
+                check(h.link_target_in(link, text), "%s does not hold %r" % (
+                    link, text))
+        if argument is None:
+            check(not h.link_target_in(link, "-run:"),
+                  "%s holds a launch argument" % link)
     check(h.link_target_in(os.path.join(prefix.start_menu, "Qiv",
                                         "Qiv_unload.lnk"),
                            bin_dir + "\\Qiv_unload.exe"),
@@ -484,6 +596,9 @@ def check_preloads(run, unix_dir):
                 for i, r in enumerate(requests) if names[i] == "preload"]
     wanted = {"/files/" + p["url"] for p in run.rc["preloads"]}
     wanted |= set(run.rc_missing) | set(run.rc_refused)
+    check(not {t for _, t, _ in preloads} & set(run.rc_escape),
+          "a preload package with a name outside its folder was fetched: %r"
+          % preloads)
     check({t for _, t, _ in preloads} == wanted, "preload requests %r, "
           "expected %r" % (preloads, sorted(wanted)))
     check(all(last_pack < i < loaded for i, _, _ in preloads),
@@ -517,8 +632,9 @@ def rc_extra_files(run, late):
     """What the resource pack adds to the installed tree (no preloads when
     it came late)."""
     settings = dict(run.rc_settings)
-    extra = ["bin/conf.ini", "bin/" + settings["iconame"],
-             "bin/" + settings["rccpathname"]]
+    extra = ["bin/conf.ini", "bin/" + settings["iconame"]]
+    if launch_target_used(run.rc_settings):
+        extra.append("bin/" + settings["rccpathname"])
     if not late:
         extra += ["bin/preload/" + p["name"] for p in run.rc["preloads"]]
     return extra
@@ -535,9 +651,12 @@ def waiting_for_rc(image):
     return installing_only == 0 and downloading >= 40
 
 
-def launch_params(game, rc=False):
+def launch_params(game, rc=None):
     if rc:
-        return "-run:" + RC_TARGET
+        argument = run_argument(rc)
+        if argument is None:
+            return ""
+        return '"%s"' % argument if " " in argument else argument
     if not game:
         return ""
     return ("-activityName:com.qiv.game%s.MainActivity "
@@ -635,7 +754,20 @@ def toggle(inst, control, wanted):
 # A previous installation somewhere else than the default folder + dirName,
 # and the stale install pack an earlier run recorded.
 PREV_DIR = "C:\\Games\\Old Qiv"
-STALE_PACK = "C:\\Games\\QivInsPack1000"
+# A file the registry names as the backup pack but that is no file of the
+# pack folder, and one only the user's own classes name.
+OUTSIDE_PACK = "C:\\Games\\QivInsPack1000"
+USER_CLASSES_PACK = "C:\\Games\\QivInsPack2000"
+BACKUP_KEY = r"HKLM\SOFTWARE\Classes\RegNodMore.01lx"
+
+
+def stale_pack(run):
+    """The stale backup pack of the case: in the pack folder, or outside it
+    for stale_outside."""
+    if run.previous == "stale_outside":
+        return OUTSIDE_PACK
+    return run.prefix.windows(os.path.join(run.prefix.download_folder,
+                                           "QivInsPack1000"))
 OLD_MARKER = "bin/old_marker.txt"
 OLD_DATA = "bin/KalmorVMS/disk0.img"
 
@@ -655,12 +787,23 @@ def seed_previous(run, old_data):
     if not old_data:
         # An empty data folder counts as no data.
         os.makedirs(os.path.join(unix_prev, "bin", "KalmorVMS"))
-    with open(prefix.unix(STALE_PACK), "wb") as f:
+    stale = prefix.unix(stale_pack(run))
+    os.makedirs(os.path.dirname(stale), exist_ok=True)
+    with open(stale, "wb") as f:
         f.write(b"s" * 4096)
     prefix.reg_set(registry_prefix(run.wow64) + r"FelcoraOnline\SetupInfo",
                    "InstallPath", PREV_DIR)
-    prefix.reg_set(r"HKCR\RegNodMore.01lx", "backup", STALE_PACK)
-    prefix.reg_set(r"HKCR\RegNodMore.01lx", "backupsize", "4096")
+    prefix.reg_set(BACKUP_KEY, "backup", stale_pack(run))
+    prefix.reg_set(BACKUP_KEY, "backupsize", "4096")
+    if run.previous == "stale_outside":
+        # What any user may write: their own classes, which Windows merges
+        # into HKEY_CLASSES_ROOT (wine does not).
+        with open(prefix.unix(USER_CLASSES_PACK), "wb") as f:
+            f.write(b"u" * 4096)
+        prefix.reg_set(r"HKCU\Software\Classes\RegNodMore.01lx", "backup",
+                       USER_CLASSES_PACK)
+        prefix.reg_set(r"HKCU\Software\Classes\RegNodMore.01lx",
+                       "backupsize", "4096")
     run.emulator = None
     if old_data:
         exe = os.path.join(unix_prev, "bin", "Qiv.exe")
@@ -679,7 +822,7 @@ def seed_previous(run, old_data):
     def look(path, range_header):
         run.at_pack.append({
             "range": range_header,
-            "stale": os.path.exists(prefix.unix(STALE_PACK)),
+            "stale": os.path.exists(prefix.unix(stale_pack(run))),
             # The previous installation's files (its folder itself is made
             # again, empty, as the download begins).
             "prev": os.path.exists(os.path.join(unix_prev,
@@ -749,7 +892,7 @@ def decline_old_data(run, image_before):
     for rel in (OLD_MARKER, OLD_DATA, "bin/Qiv.exe"):
         check(os.path.isfile(os.path.join(unix_prev, *rel.split("/"))),
               "%s gone after declining" % rel)
-    check(os.path.exists(run.prefix.unix(STALE_PACK)),
+    check(os.path.exists(run.prefix.unix(stale_pack(run))),
           "the stale backup pack was deleted after declining")
     check(run.emulator.poll() is None, "the emulator ended after declining")
     check(not inst.log_has("User click delete old data") and
@@ -806,8 +949,12 @@ def check_previous_gone_first(run, before_click):
     probe, first = seen[0], seen[before_click]
     check(probe["stale"] and probe["prev"],
           "at the range probe: %r" % probe)
-    check(not first["stale"], "the stale backup pack was still there at "
-          "the first download request")
+    if run.previous == "stale_outside":
+        check(first["stale"], "a file outside the pack folder was deleted "
+              "as the stale backup pack")
+    else:
+        check(not first["stale"], "the stale backup pack was still there at "
+              "the first download request")
     if run.emulator is not None:
         check(probe["emulator"], "the emulator did not run at the probe")
         check(not first["prev"], "the previous installation's files were "
@@ -867,9 +1014,10 @@ def block_first_preload(run):
 def run_install(args, name, exe_name, custom, no_ranges, game, rc,
                 rc_late=False, rc_missing=False, rc_status=None,
                 preload_blocked=False, language="en", previous=None,
-                preload_status=None):
+                preload_status=None, rc_escape=False):
     run = Run(args, name, exe_name, no_ranges, rc, rc_late, rc_missing,
-              rc_status, language, preload_status)
+              rc_status, language, preload_status, rc_escape)
+    run.previous = previous
     run.rc_settings = rc
     run.emulator = None
     run.at_pack = []
@@ -893,6 +1041,10 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
             check_overwrite_page(run, image)
         if preload_blocked:
             blocked = block_first_preload(run)
+        escape_victim = os.path.join(run.prefix.user, "AppData", "escape.apk")
+        if rc_escape:
+            with open(escape_victim, "wb") as f:
+                f.write(ESCAPE_VICTIM)
         if custom:
             root = custom_page(run)
         else:
@@ -955,11 +1107,11 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
         elif preload_blocked:
             # Unpacked for its preload list, never applied.
             extra = rc_extra_files(run, True)
-        elif previous == "plain":
+        elif previous in ("plain", "stale_outside"):
             extra = (OLD_MARKER,)
         problems = h.compare_tree(run.tree, unix_dir, extra)
         check(not problems, "installed tree: %s" % "; ".join(problems[:10]))
-        if previous == "plain":
+        if previous in ("plain", "stale_outside"):
             check(os.path.isdir(os.path.join(unix_dir, "bin", "KalmorVMS")),
                   "the previous installation's empty data folder went")
         pack_size = os.path.getsize(run.pack)
@@ -967,15 +1119,17 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
         run_values = run.prefix.reg_query(RUN_KEY) or {}
         exe = install_dir + "\\bin\\Qiv.exe"
         if custom:
-            check(run_values.get("Qiv") == exe,
-                  "autostart value %r, expected %r" % (run_values.get("Qiv"),
-                                                       exe))
+            # In quotes: the path holds a blank ("My Qiv").
+            check(run_values.get("Qiv") == '"%s"' % exe,
+                  "autostart value %r, expected %r" % (
+                      run_values.get("Qiv"), '"%s"' % exe))
         else:
             check("Qiv" not in run_values, "autostart value written: %r"
                   % run_values)
         if rc_applied:
             check_rc_links(run.prefix, install_dir,
-                           multi=dict(rc).get("needmulti") == "true")
+                           multi=dict(rc).get("needmulti") == "true",
+                           settings=rc)
             if rc_late:
                 check("preload" not in request_names(run.server.requests),
                       "preloads fetched after a late resource pack")
@@ -1010,10 +1164,23 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
                   "the left-out resource pack not logged")
         if preload_blocked:
             check_blocked_preload(run, unix_dir, blocked)
+        if rc_escape:
+            check_escape_refused(run, unix_dir, escape_victim)
+        if rc and not launch_target_used(rc):
+            check(inst.log_has("rccpathname refused"),
+                  "the refused launch target not logged")
         if previous:
             check_previous_gone_first(run, packs_before_click)
-            check(not os.path.exists(run.prefix.unix(STALE_PACK)),
-                  "the stale backup pack is there")
+            if previous == "stale_outside":
+                for path, byte in ((OUTSIDE_PACK, b"s"),
+                                   (USER_CLASSES_PACK, b"u")):
+                    with open(run.prefix.unix(path), "rb") as f:
+                        check(f.read() == byte * 4096,
+                              "%s, no file of the pack folder, was deleted "
+                              "or changed" % path)
+            else:
+                check(not os.path.exists(run.prefix.unix(stale_pack(run))),
+                      "the stale backup pack is there")
             default_dir = run.prefix.unix(root + "\\" + DIR_NAME)
             check(not os.path.exists(default_dir), "a product folder was made "
                   "in the default place beside the previous installation: %s"
@@ -1043,9 +1210,17 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
         h.wait_until(lambda: os.path.exists(launch), 60, "qiv_launch.txt")
         run.prefix.wait_idle()
         first = h.read_text(launch).split("\r\n")[0]
-        wanted_line = '"%s" %s' % (exe, launch_params(game, rc_applied))
+        wanted_line = '"%s" %s' % (exe, launch_params(game, rc_applied and rc))
         check(first == wanted_line, "emulator command line %r, expected %r"
               % (first, wanted_line))
+        if rc_applied:
+            # What the emulator reads: the launch target as one argument,
+            # or none when it was refused.
+            argument = run_argument(rc)
+            wanted_args = [exe] + ([argument] if argument else [])
+            check(split_command_line(first) == wanted_args,
+                  "emulator arguments %r, expected %r" % (
+                      split_command_line(first), wanted_args))
         check(not os.path.exists(run.prefix.download_folder),
               "the download folder is still there")
         logs = [n for n in os.listdir(run.prefix.pack_folder)
@@ -1057,6 +1232,21 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
             run.emulator.kill()
             run.emulator.wait()
         run.close(failed)
+
+
+def check_escape_refused(run, unix_dir, victim):
+    """The package named outside its folder: skipped as a package without
+    a usable record (logged), never asked for; the victim byte for byte as
+    it was; no escape.apk anywhere the name could have led."""
+    inst = run.installer
+    check(inst.log_has("download apk2 info not exist"),
+          "the package with an escaping name not logged as skipped")
+    with open(victim, "rb") as f:
+        check(f.read() == ESCAPE_VICTIM, "the victim file was changed")
+    for folder in (run.prefix.local_appdata, run.prefix.user,
+                   os.path.join(unix_dir, "bin", "preload")):
+        check(not os.path.exists(os.path.join(folder, "escape.apk")),
+              "escape.apk in %s" % folder)
 
 
 def check_blocked_preload(run, unix_dir, blocked):

@@ -51,6 +51,9 @@ gone after the close):
                   bin\\apk.ico a program outside the emulator's list holds
                   open: code 11, MsgCouldNotInstall, the held file intact,
                   the files before it extracted into the previous folder
+  install_link    the install folder is a link (planted by a normal user)
+                  to a victim folder: MsgCouldNotInstall before anything is
+                  written, the victim untouched, nothing recorded
 
 Left out, the install goes on:
   no_hypervisor   the pack without the hypervisor package: "install vbox
@@ -350,7 +353,8 @@ def check_installed(run, missing=(), pack_size=None):
     setup = run.prefix.reg_query(run.setup_key()) or {}
     check(setup.get("InstallPath") == run.default_dir,
           "InstallPath %r" % setup.get("InstallPath"))
-    backup = run.prefix.reg_query(r"HKCR\RegNodMore.01lx") or {}
+    backup = run.prefix.reg_query(
+        r"HKLM\SOFTWARE\Classes\RegNodMore.01lx") or {}
     size = pack_size if pack_size is not None else os.path.getsize(run.pack)
     check(backup.get("backupsize") == str(size), "backupsize %r, expected %d"
           % (backup.get("backupsize"), size))
@@ -734,6 +738,47 @@ def case_rc_pack_extracting(args):
         run.close(failed)
 
 
+def case_install_link(args):
+    """The install folder (the default root + "\\Qiv") is a link, planted
+    by a normal user, to a victim folder outside it: the installer takes
+    the folder as unusable (the notice for a folder that cannot take the
+    installation) before anything is written; nothing lands in the victim,
+    nothing is recorded."""
+    run = Run(args, "install_link")
+    failed = True
+    try:
+        victim = os.path.join(run.prefix.path, "drive_c", "victim")
+        os.makedirs(victim)
+        with open(os.path.join(victim, "keep.txt"), "wb") as f:
+            f.write(b"keep\r\n")
+        link = run.prefix.unix(run.default_dir)
+        os.makedirs(os.path.dirname(link), exist_ok=True)
+        os.symlink(victim, link)
+        message = MESSAGES["MsgCouldNotInstall"]
+        first = run.reference(message)
+        inst = run.start()
+        click_install(run)
+        h.wait_until(lambda: inst.notices() or "installed" in run.names() or
+                     inst._gone("notice shown: "), 240, "a notice")
+        shot = h.capture_notice(inst, first)
+        check(inst.notices() == [message], "notices logged %r, expected %r"
+              % (inst.notices(), [message]))
+        check(inst.log_has("install folder unusable, it passes a link"),
+              "the link not logged")
+        inst.wait_exit(60)
+        diff = first.differences(shot)
+        check(diff <= h.NOTICE_STRAY_PIXELS, "the notice's message differs "
+              "from %r in %d pixels" % (message, diff))
+        check(files_below(victim) == ["keep.txt"], "the victim folder holds "
+              "%r" % files_below(victim)[:10])
+        check("installed" not in run.names(), "installed reported")
+        check(run.prefix.reg_query(run.setup_key()) is None,
+              "install values written")
+        failed = False
+    finally:
+        run.close(failed)
+
+
 def main():
     cases = {}
     for names, run in ((NETWORK_FAULTS, case_network),
@@ -744,6 +789,7 @@ def main():
                       for name in names})
     cases["locked_file"] = case_locked_file
     cases["rc_pack_extracting"] = case_rc_pack_extracting
+    cases["install_link"] = case_install_link
     return h.run_suite(cases)
 
 

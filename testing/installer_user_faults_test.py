@@ -18,6 +18,12 @@ case needs a download in progress; only the first part arrives):
                  the held parts' requests and never answers them: the
                  installer still ends (its teardown does not wait for the
                  answer) and leaves nothing
+  quit_download_link  as quit_download_button, with a link planted in the
+                 pack folder beforehand ("planted", a Unix symbolic link,
+                 which wine shows as a reparse point, to a victim folder
+                 outside it): the clean-up at exit never goes through it,
+                 the victim's file stays byte for byte (wine cannot remove
+                 such a link, so it is all that may stay of the folder)
   quit_main      the close button on the main page: the quit dialog;
                  Continue leaves the main page as it was; Alt+F4 then asks
                  again and Quit ends the installer: nothing downloaded, no
@@ -208,13 +214,19 @@ def check_exit(case, code=1):
     case.prefix.wait_idle()
 
 
-def check_nothing_left(case, extracted=False):
-    """After the exit: no download folder, no pack anywhere below Local
+def check_nothing_left(case, extracted=False, link=None):
+    """After the exit: no download folder (or, with `link`, nothing in it but
+    that link, which wine cannot remove), no pack anywhere below Local
     AppData, and (unless `extracted`) no installed program and no install
     recorded in the registry."""
     folder = case.prefix.download_folder
-    check(not os.path.exists(folder), "the download folder is still there: %r"
-          % (os.listdir(folder) if os.path.isdir(folder) else folder))
+    if link:
+        left = os.listdir(folder) if os.path.isdir(folder) else []
+        check(left in ([], [link]), "the download folder holds %r" % left)
+    else:
+        check(not os.path.exists(folder), "the download folder is still "
+              "there: %r" % (os.listdir(folder) if os.path.isdir(folder)
+                             else folder))
     packs = [os.path.join(d, n) for d, _, files in
              os.walk(case.prefix.local_appdata) for n in files
              if n.startswith(("QivInsPack", "QivPackZip", "rcpack"))]
@@ -323,10 +335,26 @@ def notice_case_end(case, text, name):
 
 # -- quitting ----------------------------------------------------------------
 
-def case_quit_download(args, name, how, answered=True):
+VICTIM_TEXT = b"a file the installer must never delete\r\n"
+
+
+def plant_link(case):
+    """A folder outside the pack folder with one file, and a symbolic link
+    to it inside the pack folder. Returns the victim file's path."""
+    victim = os.path.join(case.prefix.path, "drive_c", "victim")
+    os.makedirs(victim)
+    with open(os.path.join(victim, "keep.txt"), "wb") as f:
+        f.write(VICTIM_TEXT)
+    os.makedirs(case.prefix.download_folder, exist_ok=True)
+    os.symlink(victim, os.path.join(case.prefix.download_folder, "planted"))
+    return os.path.join(victim, "keep.txt")
+
+
+def case_quit_download(args, name, how, answered=True, link=False):
     case = Case(args, name, hold=True, pace=answered)
     failed = True
     try:
+        victim = plant_link(case) if link else None
         inst = case.start()
         case.main_page()
         case.click_install()
@@ -339,7 +367,12 @@ def case_quit_download(args, name, how, answered=True):
         check_exit(case)
         check(inst.pages() == ["id_panel_main", "id_panel_download"],
               "pages %r" % inst.pages())
-        check_nothing_left(case)
+        if victim:
+            check(os.path.isfile(victim), "the clean-up went through the "
+                  "link: %s deleted" % victim)
+            with open(victim, "rb") as f:
+                check(f.read() == VICTIM_TEXT, "%s changed" % victim)
+        check_nothing_left(case, link="planted" if link else None)
         if how == "button":
             names = check_requests(case, ("loaded", "installed", "diagnose"),
                                    ("loadcancel",))
@@ -799,6 +832,9 @@ def main():
         "quit_download_unanswered":
             lambda args: case_quit_download(args, args.case, "button",
                                             answered=False),
+        "quit_download_link":
+            lambda args: case_quit_download(args, args.case, "button",
+                                            link=True),
         "quit_main": case_quit_main,
         "quit_done_continue":
             lambda args: case_quit_done(args, args.case, "button"),

@@ -86,17 +86,18 @@ def icon_bytes():
 
 
 def make_resource_pack(packs, settings=SETTINGS, preloads=PRELOADS,
-                       name=RC_PACK_NAME):
-    """Writes the pack and its preload packages below `packs`. Returns
-    {"name": pack file name, "size": its size, "preloads": [{"url", "name",
-    "size", "md5"}]}."""
+                       name=RC_PACK_NAME, launch_file=True):
+    """Writes the pack and its preload packages below `packs`; the pack
+    holds the file its "rccpathname" names unless `launch_file` is false.
+    Returns {"name": pack file name, "size": its size, "preloads": [{"url",
+    "name", "size", "md5"}]}."""
     values = dict(settings)
     archive = io.BytesIO()
     with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("conf.ini", conf_ini(settings, preloads))
         if values.get("iconame"):
             z.writestr(values["iconame"], icon_bytes())
-        if values.get("rccpathname"):
+        if values.get("rccpathname") and launch_file:
             z.writestr(values["rccpathname"],
                        seeded_bytes(values["rccpathname"], 4096))
     data = archive.getvalue()

@@ -6,6 +6,7 @@
 #include <shlwapi.h>
 
 #include "base/scoped_handle.h"
+#include "installer/util/path_confinement.h"
 #include "installer/util/string_conv.h"
 
 namespace util {
@@ -30,10 +31,11 @@ bool WalkBelow(const std::wstring& root, const std::wstring& relative,
         relative.empty() ? entry.name : relative + L"\\" + entry.name;
     entry.path = folder + L"\\" + entry.name;
     entry.is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.is_link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if (!entry.is_folder)
       entry.size =
           (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    if (visit(entry) && entry.is_folder &&
+    if (visit(entry) && entry.is_folder && !entry.is_link &&
         !WalkBelow(root, entry.relative, visit))
       listed = false;
   } while (FindNextFileW(find.get(), &data));
@@ -63,6 +65,36 @@ void MakeFolderWithParents(const std::wstring& target) {
   std::wstring folder = target;
   AddTrailingBackslash(&folder);
   CreateParentFolders(folder.c_str());
+}
+
+// Deletes a file, read-only or not; one in use stays.
+void DeleteOneFile(const std::wstring& path, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_READONLY)
+    SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  DeleteFileW(path.c_str());
+}
+
+// Deletes what `folder` holds, depth first. A folder that is a reparse point
+// is only removed itself (RemoveDirectoryW removes the link, not its target);
+// nothing below it is listed.
+void DeleteFolderContents(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  base::ScopedFindHandle find(
+      FindFirstFileW((folder + L"\\*").c_str(), &found));
+  if (!find.valid()) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring path = folder + L"\\" + name;
+    const DWORD attributes = found.dwFileAttributes;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      DeleteOneFile(path, attributes);
+      continue;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      DeleteFolderContents(path);
+    RemoveDirectoryW(path.c_str());
+  } while (FindNextFileW(find.get(), &found));
 }
 
 }  // namespace
@@ -140,18 +172,41 @@ bool DeleteFileForce(const std::wstring& path) {
   return false;
 }
 
+bool IsReparsePoint(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool HasLinkBelow(const std::wstring& root, const std::wstring& path) {
+  if (!IsPathWithin(path, root)) return true;
+  for (size_t at = root.size(); at < path.size();) {
+    size_t end = path.find(L'\\', at + 1);
+    if (end == std::wstring::npos) end = path.size();
+    const std::wstring component = path.substr(0, end);
+    if (end > at + 1) {
+      const DWORD attributes = GetFileAttributesW(component.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+      if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+    }
+    at = end;
+  }
+  return false;
+}
+
 bool DeleteFolderTree(const std::wstring& folder) {
   if (folder.empty()) return true;
-  DeleteFileW(folder.c_str());
-  // SHFileOperationW wants a list of names ended by an empty name.
-  std::wstring from = folder + L"\\*.*";
-  from.push_back(L'\0');
-  SHFILEOPSTRUCTW operation = {};
-  operation.wFunc = FO_DELETE;
-  operation.pFrom = from.c_str();
-  operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;
-  SHFileOperationW(&operation);
-  RemoveDirectoryW(folder.c_str());
+  const std::wstring target = WithoutTrailingSeparators(folder);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    DeleteOneFile(target, attributes);
+    return true;
+  }
+  // A link is removed as a link; RemoveDirectoryW never follows it.
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    DeleteFolderContents(target);
+  RemoveDirectoryW(target.c_str());
   return true;
 }
 
@@ -176,6 +231,7 @@ bool CopyFolderTree(const std::wstring& source, const std::wstring& target,
   bool result = true;
   const bool listed = WalkFolderTree(source, [&](const FolderTreeEntry& entry) {
     const std::wstring to = target + L"\\" + entry.relative;
+    if (entry.is_link) return false;  // never what a link points at
     if (entry.is_folder) {
       if (entry.name[0] == L'.') return false;  // hidden tool folders
       MakeFolderWithParents(to);

@@ -37,13 +37,15 @@ struct FolderTreeEntry {
   std::wstring relative;  // below the walk's root, "\"-separated: "a\b.txt"
   std::wstring path;      // the root + "\" + relative
   bool is_folder = false;
-  uint64_t size = 0;  // bytes of a file; 0 for a folder
+  bool is_link = false;  // a reparse point (junction, symbolic link)
+  uint64_t size = 0;     // bytes of a file; 0 for a folder
 };
 
 // Visits every file and folder below `root` (not `root` itself), depth
 // first: a folder just before what it holds, the entries of one folder in
 // the order the file system lists them (not sorted). "." and ".." are never
-// visited. `visit` returns false to leave out what a folder holds (its
+// visited, and a folder that is a reparse point is visited but never gone
+// into. `visit` returns false to leave out what a folder holds (its
 // answer for a file does not matter). Returns false when `root` or a folder
 // below it could not be listed (missing, not a folder, access refused); the
 // rest of the tree is walked all the same. `visit` runs on the calling
@@ -82,8 +84,29 @@ bool AddTrailingBackslash(std::wstring* path);
 // false because the original could not be deleted directly.
 bool DeleteFileForce(const std::wstring& path);
 
-// Removes a folder and everything in it through the shell; a file of that
-// name is deleted too. Does nothing for an empty path. Always true.
+// True when `path` exists and is a reparse point: a junction, a symbolic
+// link, a mount point (FILE_ATTRIBUTE_REPARSE_POINT as GetFileAttributesW
+// reports it; Wine reports a Unix symbolic link to a folder so).
+bool IsReparsePoint(const std::wstring& path);
+
+// True when a folder or file on the way from `root` to `path` is a reparse
+// point: each of root\a, root\a\b, ... up to `path` itself (`root` is not
+// looked at). `root` and `path` are full paths (path_confinement.h's
+// FullPathOf), `root` without a trailing separator; a `path` outside
+// `root` answers true (it is no place below the root at all). A component
+// that does not exist ends the look: what is missing is no link yet.
+//
+// The installer runs elevated and writes, grants and deletes in folders a
+// normal process controls: a link planted there would send that work to
+// any folder on the machine.
+bool HasLinkBelow(const std::wstring& root, const std::wstring& path);
+
+// Removes a folder and everything in it; a file of that name is deleted
+// too. Never descends through a reparse point: a link met on the way (or
+// `folder` itself being one) is removed as a link, and what it points at
+// stays untouched. Read-only files are deleted; a file that cannot be
+// deleted (in use) stays, and so does its folder. Does nothing for an
+// empty path. Always true.
 bool DeleteFolderTree(const std::wstring& folder);
 
 // Copies `source` over `target`, moving a locked target out of the way as
@@ -94,8 +117,8 @@ bool ReplaceFileForce(const std::wstring& source, const std::wstring& target);
 
 // Copies a folder tree. With `overwrite`, existing target files are replaced
 // (ReplaceFileForce); without it only missing files are copied. Subfolders
-// whose names begin with "." are skipped. false when the source does not
-// exist; else the result of the last file or folder handled.
+// whose names begin with "." and reparse points are skipped. false when the
+// source does not exist; else the result of the last file or folder handled.
 bool CopyFolderTree(const std::wstring& source, const std::wstring& target,
                     bool overwrite);
 

@@ -22,20 +22,25 @@ PSID CreateWellKnownSidAlloc(WELL_KNOWN_SID_TYPE type) {
   return sid.Release();
 }
 
-bool BuildFullAccessDacl(PACL old_dacl, PACL* new_dacl) {
+bool BuildInstallFolderDacl(PACL old_dacl, PACL* new_dacl) {
   if (new_dacl == nullptr) return false;
   *new_dacl = nullptr;
-  const WELL_KNOWN_SID_TYPE kTrustees[] = {
-      WinWorldSid, WinBuiltinAdministratorsSid, WinBuiltinUsersSid};
-  base::ScopedLocalMemory sids[3];
-  EXPLICIT_ACCESS_W entries[3] = {};
+  const struct {
+    WELL_KNOWN_SID_TYPE trustee;
+    DWORD access;
+  } kGrants[] = {
+      {WinBuiltinAdministratorsSid, FILE_ALL_ACCESS},
+      {WinBuiltinUsersSid, kUsersModifyAccess},
+  };
+  base::ScopedLocalMemory sids[2];
+  EXPLICIT_ACCESS_W entries[2] = {};
   ULONG count = 0;
-  for (WELL_KNOWN_SID_TYPE type : kTrustees) {
-    PSID sid = CreateWellKnownSidAlloc(type);
+  for (const auto& grant : kGrants) {
+    PSID sid = CreateWellKnownSidAlloc(grant.trustee);
     if (sid == nullptr) continue;  // left out; the next one moves up
     sids[count].Reset(sid);
     EXPLICIT_ACCESS_W& entry = entries[count++];
-    entry.grfAccessPermissions = FILE_ALL_ACCESS;
+    entry.grfAccessPermissions = grant.access;
     entry.grfAccessMode = GRANT_ACCESS;
     entry.grfInheritance = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
     entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
@@ -86,7 +91,7 @@ bool CreatePrivateFolder(const std::wstring& path) {
   return CreateDirectoryW(path.c_str(), &attributes) != FALSE;
 }
 
-bool GrantFolderFullAccess(const wchar_t* folder) {
+bool GrantInstallFolderAccess(const wchar_t* folder) {
   if (folder == nullptr || folder[0] == 0 || !PathIsDirectoryW(folder))
     return false;
   PACL old_dacl = nullptr;  // points into `descriptor`
@@ -97,8 +102,8 @@ bool GrantFolderFullAccess(const wchar_t* folder) {
                                 descriptor.Receive())) != ERROR_SUCCESS)
     return false;
   base::ScopedLocalMemory new_dacl;
-  if (!BuildFullAccessDacl(old_dacl,
-                           reinterpret_cast<PACL*>(new_dacl.Receive())))
+  if (!BuildInstallFolderDacl(old_dacl,
+                              reinterpret_cast<PACL*>(new_dacl.Receive())))
     return false;
   return SetNamedSecurityInfoW(const_cast<LPWSTR>(folder), SE_FILE_OBJECT,
                                DACL_SECURITY_INFORMATION, nullptr, nullptr,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/scoped_handle.h"
 #include "testing/test_folder.h"
 
@@ -12,10 +14,11 @@ namespace util {
 
 namespace {
 
-// Index of the allow entry for `type` with full access that child files and
-// folders inherit, or -1.
-int FullAccessEntryIndex(PACL dacl, WELL_KNOWN_SID_TYPE type) {
+// The allow entries of `dacl` for `type` that child files and folders
+// inherit: their access masks, in order.
+std::vector<DWORD> InheritedGrants(PACL dacl, WELL_KNOWN_SID_TYPE type) {
   base::ScopedLocalMemory sid(CreateWellKnownSidAlloc(type));
+  std::vector<DWORD> masks;
   for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
     void* ace = nullptr;
     if (!GetAce(dacl, i, &ace)) continue;
@@ -23,11 +26,10 @@ int FullAccessEntryIndex(PACL dacl, WELL_KNOWN_SID_TYPE type) {
     if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
     const BYTE kInherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
     if (EqualSid(&allowed->SidStart, sid.get()) &&
-        allowed->Mask == FILE_ALL_ACCESS &&
         (allowed->Header.AceFlags & kInherit) == kInherit)
-      return static_cast<int>(i);
+      masks.push_back(allowed->Mask);
   }
-  return -1;
+  return masks;
 }
 
 TEST(SecurityUtilTest, WellKnownSid) {
@@ -45,10 +47,11 @@ TEST(SecurityUtilTest, AdminsAndSystemOnlyDacl) {
       BuildAdminsAndSystemOnlyDacl(reinterpret_cast<PACL*>(dacl.Receive())));
   PACL list = static_cast<PACL>(dacl.get());
   ASSERT_EQ(2u, list->AceCount);
-  EXPECT_EQ(0, FullAccessEntryIndex(list, WinBuiltinAdministratorsSid));
-  EXPECT_EQ(1, FullAccessEntryIndex(list, WinLocalSystemSid));
-  EXPECT_EQ(-1, FullAccessEntryIndex(list, WinWorldSid));
-  EXPECT_EQ(-1, FullAccessEntryIndex(list, WinBuiltinUsersSid));
+  const std::vector<DWORD> full = {FILE_ALL_ACCESS};
+  EXPECT_EQ(full, InheritedGrants(list, WinBuiltinAdministratorsSid));
+  EXPECT_EQ(full, InheritedGrants(list, WinLocalSystemSid));
+  EXPECT_TRUE(InheritedGrants(list, WinWorldSid).empty());
+  EXPECT_TRUE(InheritedGrants(list, WinBuiltinUsersSid).empty());
 }
 
 // A private folder is made fresh or not at all: an existing one is never
@@ -67,15 +70,29 @@ TEST(SecurityUtilTest, PrivateFolderIsNewOrNothing) {
   RemoveDirectoryW(path.c_str());
 }
 
-TEST(SecurityUtilTest, DaclGainsEveryoneAdministratorsAndUsersInOrder) {
+// Who gets what, read back from the list itself: administrators full
+// control, users modify, everyone nothing. Users may write the emulator's
+// files but not change the permissions or take the folder over.
+TEST(SecurityUtilTest, DaclGrantsAdministratorsFullAndUsersModify) {
   base::ScopedLocalMemory dacl;
   ASSERT_TRUE(
-      BuildFullAccessDacl(nullptr, reinterpret_cast<PACL*>(dacl.Receive())));
+      BuildInstallFolderDacl(nullptr, reinterpret_cast<PACL*>(dacl.Receive())));
   PACL acl = static_cast<PACL>(dacl.get());
-  ASSERT_EQ(3, acl->AceCount);
-  EXPECT_EQ(0, FullAccessEntryIndex(acl, WinWorldSid));
-  EXPECT_EQ(1, FullAccessEntryIndex(acl, WinBuiltinAdministratorsSid));
-  EXPECT_EQ(2, FullAccessEntryIndex(acl, WinBuiltinUsersSid));
+  ASSERT_EQ(2, acl->AceCount);
+  const struct {
+    WELL_KNOWN_SID_TYPE trustee;
+    std::vector<DWORD> masks;
+  } cases[] = {
+      {WinBuiltinAdministratorsSid, {FILE_ALL_ACCESS}},
+      {WinBuiltinUsersSid, {kUsersModifyAccess}},
+      {WinWorldSid, {}},
+      {WinAuthenticatedUserSid, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.masks, InheritedGrants(acl, c.trustee)) << c.trustee;
+  EXPECT_EQ(0u, kUsersModifyAccess & (WRITE_DAC | WRITE_OWNER));
+  EXPECT_EQ(FILE_GENERIC_WRITE, kUsersModifyAccess & FILE_GENERIC_WRITE);
+  EXPECT_EQ(static_cast<DWORD>(DELETE), kUsersModifyAccess & DELETE);
 }
 
 // The folder's present entries are kept beside the new ones.
@@ -90,12 +107,12 @@ TEST(SecurityUtilTest, DaclKeepsTheFoldersEntries) {
                 reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.Receive())));
   ASSERT_NE(nullptr, old_dacl);
   base::ScopedLocalMemory dacl;
-  ASSERT_TRUE(
-      BuildFullAccessDacl(old_dacl, reinterpret_cast<PACL*>(dacl.Receive())));
+  ASSERT_TRUE(BuildInstallFolderDacl(old_dacl,
+                                     reinterpret_cast<PACL*>(dacl.Receive())));
   PACL acl = static_cast<PACL>(dacl.get());
   EXPECT_GE(acl->AceCount, old_dacl->AceCount);
-  EXPECT_NE(-1, FullAccessEntryIndex(acl, WinWorldSid));
-  EXPECT_NE(-1, FullAccessEntryIndex(acl, WinBuiltinUsersSid));
+  EXPECT_EQ(std::vector<DWORD>{kUsersModifyAccess},
+            InheritedGrants(acl, WinBuiltinUsersSid));
 }
 
 // Wine accepts the new DACL without keeping it (it derives a folder's DACL
@@ -103,11 +120,11 @@ TEST(SecurityUtilTest, DaclKeepsTheFoldersEntries) {
 TEST(SecurityUtilTest, GrantOnFoldersOnly) {
   TestFolder folder;
   ASSERT_TRUE(WriteTestFile(folder.Child(L"file.txt"), "x"));
-  EXPECT_TRUE(GrantFolderFullAccess(folder.path().c_str()));
-  EXPECT_FALSE(GrantFolderFullAccess(nullptr));
-  EXPECT_FALSE(GrantFolderFullAccess(L""));
-  EXPECT_FALSE(GrantFolderFullAccess(folder.Child(L"file.txt").c_str()));
-  EXPECT_FALSE(GrantFolderFullAccess(folder.Child(L"missing").c_str()));
+  EXPECT_TRUE(GrantInstallFolderAccess(folder.path().c_str()));
+  EXPECT_FALSE(GrantInstallFolderAccess(nullptr));
+  EXPECT_FALSE(GrantInstallFolderAccess(L""));
+  EXPECT_FALSE(GrantInstallFolderAccess(folder.Child(L"file.txt").c_str()));
+  EXPECT_FALSE(GrantInstallFolderAccess(folder.Child(L"missing").c_str()));
 }
 
 }  // namespace
