@@ -200,7 +200,9 @@ bool DeleteFolderTree(const std::wstring& folder) {
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    DeleteOneFile(target, attributes);
+    // A path ending in a separator names a folder: a plain file standing in
+    // its place is not what the caller meant to remove.
+    if (target.size() == folder.size()) DeleteOneFile(target, attributes);
     return true;
   }
   // A link is removed as a link; RemoveDirectoryW never follows it.

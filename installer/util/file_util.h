@@ -102,11 +102,12 @@ bool IsReparsePoint(const std::wstring& path);
 bool HasLinkBelow(const std::wstring& root, const std::wstring& path);
 
 // Removes a folder and everything in it; a file of that name is deleted
-// too. Never descends through a reparse point: a link met on the way (or
-// `folder` itself being one) is removed as a link, and what it points at
-// stays untouched. Read-only files are deleted; a file that cannot be
-// deleted (in use) stays, and so does its folder. Does nothing for an
-// empty path. Always true.
+// too, unless `folder` ends in a separator (then it names a folder only,
+// and a plain file in its place stays). Never descends through a reparse point:
+// a link met on the way (or `folder` itself being one) is removed as a link,
+// and what it points at stays untouched. Read-only files are deleted; a file
+// that cannot be deleted (in use) stays, and so does its folder. Does nothing
+// for an empty path. Always true.
 bool DeleteFolderTree(const std::wstring& folder);
 
 // Copies `source` over `target`, moving a locked target out of the way as

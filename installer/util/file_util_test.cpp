@@ -374,6 +374,8 @@ TEST(FileUtilTest, DeleteFolderTree) {
   // A file under the folder's name goes too.
   std::wstring file = folder.Child(L"plain");
   ASSERT_TRUE(WriteTestFile(file, "x"));
+  EXPECT_TRUE(DeleteFolderTree(file + L"\\"));
+  EXPECT_TRUE(PathExists(file)) << "a trailing separator names a folder";
   EXPECT_TRUE(DeleteFolderTree(file));
   EXPECT_FALSE(PathExists(file));
   EXPECT_TRUE(DeleteFolderTree(L""));
