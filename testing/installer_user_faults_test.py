@@ -756,8 +756,9 @@ def case_planted_library(args):
         case.click_install()
         check_completed(case)
         close_complete_page(case)
-        check(not os.path.exists(marker), "the planted library was loaded by "
-              "%r" % read_or_none(marker).decode("utf-16-le", "replace"))
+        loaded_by = read_or_none(marker)
+        check(loaded_by is None, "the planted library was loaded by %r" %
+              (loaded_by or b"").decode("utf-16-le", "replace"))
         failed = False
     finally:
         case.close(failed)
