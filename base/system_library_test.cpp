@@ -5,6 +5,8 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "testing/test_folder.h"
+#include "testing/wine_path.h"
 
 namespace base {
 namespace {
@@ -88,6 +90,86 @@ TEST(SystemLibraryTest, RestrictedSearchStillFindsSystemLibraries) {
   EXPECT_NE(nullptr, module);
   if (module != nullptr) FreeLibrary(module);
 }
+
+#ifdef QIV_ABSENT_PROBE_EXE
+struct DialogSearch {
+  DWORD process_id;
+  HWND dialog;
+};
+
+BOOL CALLBACK FindProcessDialog(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<DialogSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t class_name[16] = L"";
+  GetClassNameW(window, class_name, 16);
+  if (owner != search->process_id || wcscmp(class_name, L"#32770") != 0 ||
+      !IsWindowVisible(window))
+    return TRUE;
+  search->dialog = window;
+  return FALSE;
+}
+
+BOOL CALLBACK AppendText(HWND window, LPARAM param) {
+  wchar_t text[512] = L"";
+  GetWindowTextW(window, text, 512);
+  *reinterpret_cast<std::wstring*>(param) += text;
+  return TRUE;
+}
+
+// A delayed library that the system folder lacks, with a library of that
+// name beside the program and in its current folder: the program shows a
+// message that names the library and ends with the loader's "module not
+// found" code; the library beside it is never loaded.
+TEST(SystemLibraryTest, MissingLibraryEndsWithAMessageAndNoSearch) {
+  TestFolder folder;
+  const std::wstring probe = folder.Child(L"absent_library_probe.exe");
+  ASSERT_TRUE(
+      CopyFileW(testing_support::WindowsPathOf(QIV_ABSENT_PROBE_EXE).c_str(),
+                probe.c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileW(testing_support::WindowsPathOf(QIV_PLANTED_LIBRARY).c_str(),
+                folder.Child(L"qiv_absent.dll").c_str(), FALSE));
+
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  std::wstring command = L"\"" + probe + L"\"";
+  ASSERT_TRUE(CreateProcessW(probe.c_str(), &command[0], nullptr, nullptr,
+                             FALSE, 0, nullptr, folder.path().c_str(), &startup,
+                             &process));
+  CloseHandle(process.hThread);
+
+  DialogSearch search = {process.dwProcessId, nullptr};
+  for (int i = 0; i < 450 && search.dialog == nullptr; ++i) {
+    if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) break;
+    EnumWindows(&FindProcessDialog, reinterpret_cast<LPARAM>(&search));
+  }
+  std::wstring text;
+  if (search.dialog != nullptr) {
+    EnumChildWindows(search.dialog, &AppendText,
+                     reinterpret_cast<LPARAM>(&text));
+    PostMessageW(search.dialog, WM_COMMAND, IDOK, 0);
+  }
+  // Both waits are bounded (45 s each, far above the probe's second or so)
+  // so that a probe that crashes into the debugger fails the test before
+  // the suite's time-out; the probe is then ended.
+  if (WaitForSingleObject(process.hProcess, 45000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "the probe did not end";
+    TerminateProcess(process.hProcess, 1);
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+
+  ASSERT_NE(nullptr, search.dialog) << "no message shown; exit code " << code;
+  EXPECT_NE(std::wstring::npos, text.find(L"qiv_absent.dll"));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), code);
+  EXPECT_EQ(
+      INVALID_FILE_ATTRIBUTES,
+      GetFileAttributesW(folder.Child(L"planted_library_loaded.txt").c_str()));
+}
+#endif  // QIV_ABSENT_PROBE_EXE
 
 }  // namespace
 }  // namespace base

@@ -68,3 +68,23 @@ foreach(lib IN LISTS QIV_DELAYED_LIBRARIES)
     INTERFACE_LINK_LIBRARIES qiv_system_library
     INTERFACE_LINK_OPTIONS "LINKER:-u,${QIV_HOOK_SYMBOL}")
 endforeach()
+
+# qiv_delayed_imports_from_def(TARGET DEF): a delayed-import library made the
+# same way from a .def file of the project's own (tests: a library that the
+# system does not have).
+function(qiv_delayed_imports_from_def target def)
+  set(out ${QIV_DELAYED_DIR}/lib${target}.a)
+  execute_process(
+    COMMAND ${QIV_DLLTOOL} ${QIV_DLLTOOL_ARGS} --input-def ${def}
+            --output-delaylib ${out}
+    RESULT_VARIABLE dlltool_result)
+  if(NOT dlltool_result EQUAL 0)
+    message(FATAL_ERROR "dlltool could not make the delayed imports of ${def}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+  add_library(${target} STATIC IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES
+    IMPORTED_LOCATION ${out}
+    INTERFACE_LINK_LIBRARIES qiv_system_library
+    INTERFACE_LINK_OPTIONS "LINKER:-u,${QIV_HOOK_SYMBOL}")
+endfunction()
