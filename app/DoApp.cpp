@@ -4,6 +4,7 @@
 #include "UI/UIMainWindowEx.h"
 #include "app/application.h"
 #include "app/single_instance.h"
+#include "base/system_library.h"
 
 namespace {
 
@@ -34,6 +35,10 @@ app::MainWindow* CreateProductMainWindow() { return new ProductMainWindow; }
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // Before anything else loads a library: the current folder leaves the
+  // search, and searches by name stay in the system folder where the
+  // system can be told so (base/system_library.h).
+  base::RestrictLibrarySearch();
   // A second instance shows nothing, writes nothing and ends at once: the
   // running one comes forward instead.
   if (app::SignalRunningInstance()) ExitProcess(0);

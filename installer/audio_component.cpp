@@ -9,7 +9,11 @@ namespace installer {
 
 AudioRegistration RegisterAudioComponent(const std::wstring& dll_path) {
   QIV_DLOG("sound_tap regsvr32 path:%s", util::WideToAnsi(dll_path).c_str());
-  HMODULE module = LoadLibraryW(dll_path.c_str());
+  // By full path, with what the component imports looked up beside it
+  // first (as regsvr32 loads it): the process's own search is narrowed to
+  // the system folder.
+  HMODULE module =
+      LoadLibraryExW(dll_path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module == nullptr) {
     QIV_DLOG("LoadLibrary audio failed");
     return AudioRegistration::kLoadFailed;

@@ -9,7 +9,7 @@ namespace installer {
 
 enum class AudioRegistration {
   kRegistered,
-  kLoadFailed,      // LoadLibraryW failed ("LoadLibrary audio failed")
+  kLoadFailed,      // LoadLibraryExW failed ("LoadLibrary audio failed")
   kNoEntryPoint,    // no DllRegisterServer ("Start DllRegisterServer failed")
   kRegisterFailed,  // it answered a failure HRESULT ("Register failed")
 };

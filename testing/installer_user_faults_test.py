@@ -66,6 +66,11 @@ Other faults:
   opengl_marker  a glut32.dll of someone else's in the installer's current
                  folder: byte for byte the same after a whole install; the
                  probe still read the OpenGL version; no probe folder left
+  planted_library  a msimg32.dll of the test's own (it writes a marker
+                 when loaded, and forwards to the system's functions) beside
+                 the installer, with wine told to prefer a native msimg32
+                 (WINEDLLOVERRIDES): it is never loaded, while the main page
+                 paints and a whole install completes
   no_room_parts  the download folder replaced by a plain file once the
                  package query has arrived: the four-part reservation
                  fails, MsgDiskSpace; no part requested
@@ -736,6 +741,29 @@ def case_opengl_marker(args):
         case.close(failed)
 
 
+def case_planted_library(args):
+    case = Case(args, "planted_library")
+    failed = True
+    try:
+        # A library named as one the installer uses, beside it in the
+        # folder it was started from (the user's Downloads, usually).
+        planted = os.path.join(case.build, "testing", "planted", "msimg32.dll")
+        check(os.path.isfile(planted), "no planted library: %s" % planted)
+        shutil.copyfile(planted, os.path.join(case.work, "msimg32.dll"))
+        marker = os.path.join(case.work, "planted_library_loaded.txt")
+        inst = case.start(extra_env={"WINEDLLOVERRIDES": "msimg32=n,b"})
+        case.main_page()
+        case.click_install()
+        check_completed(case)
+        close_complete_page(case)
+        loaded_by = read_or_none(marker)
+        check(loaded_by is None, "the planted library was loaded by %r" %
+              (loaded_by or b"").decode("utf-16-le", "replace"))
+        failed = False
+    finally:
+        case.close(failed)
+
+
 def case_no_room_parts(args):
     case = Case(args, "no_room_parts")
     failed = True
@@ -847,6 +875,7 @@ def main():
         "fatal_over_agreement":
             lambda args: case_fatal_over_dialog(args, args.case, "agreement"),
         "opengl_marker": case_opengl_marker,
+        "planted_library": case_planted_library,
         "second_instance": case_second_instance,
         "depth16": case_depth16,
         "opengl_old": case_opengl_old,
