@@ -30,6 +30,13 @@ else()
   set(QIV_HOOK_SYMBOL __pfnDliNotifyHook2)
 endif()
 
+# The functions the program may import (scripts/xp-imports.txt): on i686
+# each one's stub is pulled in by name below.
+file(STRINGS ${CMAKE_SOURCE_DIR}/scripts/xp-imports.txt QIV_XP_IMPORTS
+     REGEX "^[A-Za-z0-9_]+\\.dll![A-Za-z0-9_]+")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/scripts/xp-imports.txt)
+
 foreach(lib IN LISTS QIV_DELAYED_LIBRARIES)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=lib${lib}.a
                   OUTPUT_VARIABLE implib OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -60,13 +67,39 @@ foreach(lib IN LISTS QIV_DELAYED_LIBRARIES)
       message(FATAL_ERROR "dlltool could not make the delayed imports of ${lib}")
     endif()
   endif()
+  # The hook that decides where the library comes from; -u pulls it in
+  # ahead of MinGW-w64's do-nothing default.
+  set(options "LINKER:-u,${QIV_HOOK_SYMBOL}")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # i686 ld drops a stub's code when nothing names the stub itself, and
+    # the code calls through the address slot only (__imp__Name@N): the
+    # slot then starts at 0 instead of at the thunk that loads the library,
+    # and the first call jumps to 0. Each function the program may import
+    # from the library is named here. (scripts/check-xp-imports refuses a
+    # slot without a thunk.)
+    file(STRINGS ${def} exported REGEX "^  ")
+    foreach(line IN LISTS QIV_XP_IMPORTS)
+      if(line MATCHES "^${lib}\\.dll!([A-Za-z0-9_]+)")
+        set(function ${CMAKE_MATCH_1})
+        set(stub "")
+        foreach(name IN LISTS exported)
+          string(STRIP "${name}" name)
+          if(name STREQUAL function OR name MATCHES "^${function}@[0-9]+$")
+            set(stub ${name})
+          endif()
+        endforeach()
+        if(stub STREQUAL "")
+          message(FATAL_ERROR "${lib}.dll!${function} is not in lib${lib}.a")
+        endif()
+        list(APPEND options "LINKER:-u,_${stub}")
+      endif()
+    endforeach()
+  endif()
   add_library(qiv_delayed_${lib} STATIC IMPORTED GLOBAL)
   set_target_properties(qiv_delayed_${lib} PROPERTIES
     IMPORTED_LOCATION ${out}
-    # The hook that decides where the library comes from; -u pulls it in
-    # ahead of MinGW-w64's do-nothing default.
     INTERFACE_LINK_LIBRARIES qiv_system_library
-    INTERFACE_LINK_OPTIONS "LINKER:-u,${QIV_HOOK_SYMBOL}")
+    INTERFACE_LINK_OPTIONS "${options}")
 endforeach()
 
 # qiv_delayed_imports_from_def(TARGET DEF): a delayed-import library made the

@@ -342,10 +342,19 @@ class Prefix:
         and that program then has no display driver at all ("The explorer
         process failed to start": no window, an early exit). Here such a
         start is tried again until the desktop answers; explorer goes on
-        starting meanwhile."""
+        starting meanwhile.
+
+        The prefix's wineserver is made persistent first (shutdown() ends
+        it): by default it ends, and explorer with it, a few seconds after
+        its last program, and on a loaded machine that gap opens before
+        the program under test starts, which then starts explorer anew,
+        unguarded."""
         lister = os.path.join(self.build, "testing", "post_syscommand.exe")
         if not os.path.exists(lister):
             return
+        subprocess.run([WINESERVER, "-p"], env=self.env, check=False,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
         for attempt in range(1, attempts + 1):
             out = subprocess.run(
                 [WINE_RUN, winpath(lister), "no-such-program.exe", "state"],
