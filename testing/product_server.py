@@ -28,7 +28,49 @@ verify is answered 403 and recorded as refused.
 Every request is recorded as one JSON object per line in the record file:
   {"verdict": "accepted"|"refused"|"unsigned"|"control", "reason": ...,
    "method": ..., "target": "<path?query>", "range": <Range header or null>,
-   "status": n, "body": ..., "time": <seconds since 1970, when answered>}
+   "status": n, "body": ..., "time": <seconds since 1970, when answered>,
+   "substituted": true when a substitute pack went out in place of the
+   genuine one (below), else false}
+
+Signed answers (server/answer_signing.py): the package answer and the
+game-center answer carry "X-Qiv-Signature: N:BASE64", the RSA (PKCS#1
+v1.5, SHA-256) signature by test key N (testing/keys: key 1
+answer_test_key.pem, key 2 answer_test_key2.pem; their public halves are
+deployment.ini's test_answer_keys) of "qiv-answer-1\n" + the request's
+sign value + "\n" + body, or of "qiv-game-1\n" + game id + "\n" + body.
+Every package answer of the scenarios below is signed, good or wrong, but
+"captive-portal" (a stranger answers); the failed queries of
+--query-failures are not. --signing-key 2 (ProductServer.signing_key = 2)
+signs both answers with key 2, labelled "2:". --signature-fault F
+(ProductServer.signature_fault = F; None: a good signature) spoils the
+package answer's:
+  no-header        no X-Qiv-Signature
+  unknown-key      a good signature labelled with key 9, which no build knows
+  wrong-key        signed with key 2's private key, labelled key 1
+  body-changed     signed, then the body's last decimal digit changed (a
+                   digest's, in a good answer): still JSON
+  other-request    signed for another sign value than the request carried
+
+Digests: a package answer that names the packs also gives the SHA-256 of
+the install pack ("fileSha256") and of the resource pack ("rcFileSha256"),
+lower-case hex, of the files in the packs folder (kept by path, size and
+time); conf.ini of --resource-pack gives each preload package's ("sha256").
+
+Substitutes (--substitute K, ProductServer.substitute = K; None: off): a
+valid archive served in place of a genuine file, while the answer and
+conf.ini still name the genuine size and digest (testing/pack_substitutes.py
+makes them; kept in <packs>/substitute/ and made when the server starts,
+or by prepare_substitute() after the attribute was set):
+  install          the install pack made again, exactly as long, whose
+                   hypervisor stand-ins, run, create the file
+                   ProductServer.SUBSTITUTE_MARKER below the system drive
+                   (Wine's drive_c): "qiv_substitute/QivVMHandle.exe"
+                   (7zz needed; seconds for the test pack; not served from
+                   --pack-url-base)
+  rc               the resource pack with another shortcut name, exactly as
+                   long
+  preload          the first preload package (conf.ini's apk1) with other
+                   bytes of its length
 
 Package-answer scenarios (--scenario, or /control/scenario):
   good             errNo "0" and every member (pack, resource pack, basePath)
@@ -127,6 +169,8 @@ Command line:
                     [--drop-parts K --drop-after N] [--stall-part I
                     --stall-seconds S] [--ranges-off N]
                     [--short-gets K --short-after N]
+                    [--signature-fault F] [--signing-key N]
+                    [--substitute install|rc|preload]
                     [--run -- command args...]
 With --port 0 a free port is taken (written to --port-file). With --run the
 server runs the command beside it and ends with the command's exit code; the
@@ -136,6 +180,8 @@ are then made in a temporary folder that is removed afterwards.
 """
 
 import argparse
+import configparser
+import fcntl
 import glob
 import hashlib
 import json
@@ -149,13 +195,28 @@ import tempfile
 import threading
 import time
 import urllib.parse
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import http_test_server  # noqa: E402  (the range-serving test server)
-from resource_pack import InstallPackHold, make_resource_pack  # noqa: E402
+import zipfile
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(REPO, "server"))
+import answer_signing  # noqa: E402  (server/: the answers' signatures)
+import http_test_server  # noqa: E402  (the range-serving test server)
+import pack_substitutes  # noqa: E402
+from resource_pack import InstallPackHold, make_resource_pack  # noqa: E402
+
 DEFAULT_DEPLOYMENT = os.path.join(REPO, "server", "deployment.ini")
+# The test keys' private halves: key 1 and key 2 of test_answer_keys.
+SIGNING_KEYS = {
+    1: os.path.join(REPO, "testing", "keys", "answer_test_key.pem"),
+    2: os.path.join(REPO, "testing", "keys", "answer_test_key2.pem"),
+}
+SIGNATURE_FAULTS = ("no-header", "unknown-key", "wrong-key", "body-changed",
+                    "other-request")
+# The key number of "unknown-key": no build knows a key 9.
+UNKNOWN_KEY_NUMBER = 9
+SUBSTITUTES = pack_substitutes.KINDS
+SUBSTITUTE_FOLDER = "substitute"  # below the packs folder
 API_PREFIX = "/api/token/file/v1_0/"
 REPORTS = ("loadstart", "loaded", "installed", "loadcancel", "diagnose")
 SIGNED_FIELDS = ("accessToken", "macAddress", "playerVersion", "platform",
@@ -265,10 +326,13 @@ def package_answer(scenario, base_url, packs, install_pack, rc_pack,
         "dirName": "Qiv",
         "basePath": base_url + "/files/",
     }
+    if install_pack:
+        answer["fileSha256"] = pack_sha256(os.path.join(packs, install_pack))
     if rc_pack:
         answer["rcDownloadUrl"] = base_url + "/files/" + rc_pack
         answer["rcFileSize"] = str(
             os.path.getsize(os.path.join(packs, rc_pack)))
+        answer["rcFileSha256"] = pack_sha256(os.path.join(packs, rc_pack))
     if scenario == "good-errno2":
         answer["errNo"] = "2"
     elif scenario == "errno-number":
@@ -291,6 +355,46 @@ def package_answer(scenario, base_url, packs, install_pack, rc_pack,
     elif scenario == "url-empty":
         answer["downloadUrl"] = ""
     return json.dumps(answer).encode("utf-8")
+
+
+_digests = {}
+_digests_lock = threading.Lock()
+
+
+def pack_sha256(path):
+    """Lower-case hex SHA-256 of a pack, kept by path, size and modification
+    time (the benchmark's pack is 300 MiB). Any thread."""
+    st = os.stat(path)
+    key = (os.path.abspath(path), st.st_size, st.st_mtime_ns)
+    with _digests_lock:
+        if key in _digests:
+            return _digests[key]
+    digest = answer_signing.file_sha256(path)
+    with _digests_lock:
+        _digests[key] = digest
+    return digest
+
+
+def changed_body(body):
+    """`body` with one byte changed: its last decimal digit (a digest's
+    or a size's), so that JSON stays JSON; a body without a digit gets a
+    space more."""
+    at = max(body.rfind(b"%d" % d) for d in range(10))
+    if at < 0:
+        return body + b" "
+    digit = body[at] - ord("0")
+    return body[:at] + b"%d" % (digit + 1 if digit < 9 else 8) + \
+        body[at + 1:]
+
+
+def query_value(query, name):
+    """The raw value of the first field `name` of a query ("" when it is
+    missing): values of the signed parameter string are not encoded."""
+    for field in query.split("&"):
+        key, eq, value = field.partition("=")
+        if key == name and eq:
+            return value
+    return ""
 
 
 def nested_arrays():
@@ -326,6 +430,19 @@ def default_rc_pack(packs):
     return os.path.basename(found[0]) if found else ""
 
 
+def first_preload(packs, rc_pack):
+    """The "url" of the resource pack's section apk1 (relative to the packs
+    folder), or "" when there is none."""
+    try:
+        with zipfile.ZipFile(os.path.join(packs, rc_pack)) as z:
+            text = z.read("conf.ini").decode("utf-8", "replace")
+        conf = configparser.ConfigParser(interpolation=None, strict=False)
+        conf.read_string(text)
+        return conf.get("apk1", "url", fallback="")
+    except (OSError, KeyError, zipfile.BadZipFile, configparser.Error):
+        return ""
+
+
 # -- the server --------------------------------------------------------------
 
 class _ProductHandler(http_test_server._Handler):
@@ -354,6 +471,7 @@ class _ProductHandler(http_test_server._Handler):
     def _product(self, send_body):
         owner = self.server.owner
         url = urllib.parse.urlsplit(self.path)
+        self._substituted = False  # a connection serves several requests
         with owner._lock:
             owner.arrivals.append((time.time(), url.path))
         base_url = "http://%s" % (self.headers.get("Host") or
@@ -373,7 +491,10 @@ class _ProductHandler(http_test_server._Handler):
             payload = game_center_answer(base_url, game_id,
                                          owner.game_center_file)
             return self._answer_simple(
-                200, payload, {"Content-Type": "application/json"}, send_body)
+                200, payload, {"Content-Type": "application/json",
+                               answer_signing.HEADER:
+                               owner.game_signature(game_id, payload)},
+                send_body)
         signed = url.path.startswith(API_PREFIX) or (
             url.path.startswith("/files/") and url.query)
         if signed:
@@ -397,10 +518,16 @@ class _ProductHandler(http_test_server._Handler):
                 return self._answer_simple(200, b"", None, send_body)
             payload = owner.package_answer(base_url)
             owner.note("accepted", "", self, 200)
-            kind = "text/html" if owner.scenario == "captive-portal" \
-                else "application/json"
-            return self._answer_simple(
-                200, payload, {"Content-Type": kind}, send_body)
+            headers = {"Content-Type": "application/json"}
+            if owner.scenario == "captive-portal":
+                # Not the product server answering: nothing is signed.
+                headers = {"Content-Type": "text/html"}
+            else:
+                signature, payload = owner.sign_package_answer(
+                    query_value(url.query, "sign"), payload)
+                if signature:
+                    headers[answer_signing.HEADER] = signature
+            return self._answer_simple(200, payload, headers, send_body)
         if url.path.startswith(API_PREFIX):
             name = url.path[len(API_PREFIX):]
             status = 200 if name in REPORTS else 404
@@ -437,6 +564,13 @@ class _ProductHandler(http_test_server._Handler):
         owner.install_hold.after_pack(url.path, self._sent_to, rc_pack,
                                       owner.root)
 
+    def _resource(self, url):
+        substitute = self.server.owner.substitute_for(url.path)
+        if substitute is None:
+            return http_test_server._Handler._resource(self, url)
+        self._substituted = True
+        return http_test_server._FileBody(substitute)
+
     def _send_range(self, body, begin, end, stall_at, params):
         offset = begin
         if getattr(self, "_paced", False):
@@ -465,12 +599,16 @@ class _ProductHandler(http_test_server._Handler):
 class ProductServer(http_test_server.HttpTestServer):
     """The product server as an object; start() returns the API port."""
 
+    # Relative to the system drive's root (drive_c of a Wine prefix).
+    SUBSTITUTE_MARKER = pack_substitutes.SUBSTITUTE_MARKER
+
     def __init__(self, packs, record_path, scenario="good", host="127.0.0.1",
                  port=0, web_port=None, install_pack=None, rc_pack=None,
                  deployment=DEFAULT_DEPLOYMENT, game_center_file=None,
                  resource_pack=False, hold_install_pack=False,
                  pace_held_parts=False, rc_pack_status=None,
-                 pack_url_base=None):
+                 pack_url_base=None, signature_fault=None, signing_key=1,
+                 substitute=None):
         super().__init__(packs, None, host=host, port=port)
         self.pace_held_parts = pace_held_parts
         if scenario not in SCENARIOS:
@@ -514,6 +652,102 @@ class ProductServer(http_test_server.HttpTestServer):
         # Install-pack faults (module docstring); {} serves the pack as it is.
         self.pack_faults = {}
         self._fault_counts = {}
+        # Signatures and substitutes (module docstring). Checked here; a
+        # test may change them between requests.
+        if signature_fault not in (None,) + SIGNATURE_FAULTS:
+            raise ValueError("unknown signature fault %r" % signature_fault)
+        if signing_key not in SIGNING_KEYS:
+            raise ValueError("no signing key %r" % signing_key)
+        if substitute not in (None,) + SUBSTITUTES:
+            raise ValueError("unknown substitute %r" % substitute)
+        self.signature_fault = signature_fault
+        self.signing_key = signing_key
+        self.substitute = substitute
+        self.seven = shutil.which("7zz") or shutil.which("7z") or "7zz"
+        self._substitutes = {}  # (kind, genuine path, size, mtime): path
+        self._substitute_lock = threading.Lock()
+
+    def sign_package_answer(self, sign, body):
+        """(X-Qiv-Signature value or None, body to send) of a package
+        answer to a request whose "sign" was `sign`, with signature_fault
+        applied."""
+        fault = self.signature_fault
+        if fault == "no-header":
+            return None, body
+        number = self.signing_key
+        key = SIGNING_KEYS[number]
+        if fault == "wrong-key":
+            number, key = 1, SIGNING_KEYS[2]
+        if fault == "other-request":
+            sign = hashlib.md5(("other:" + sign).encode()).hexdigest()
+        signature = answer_signing.sign(
+            answer_signing.answer_message(sign, body), key)
+        if fault == "unknown-key":
+            number = UNKNOWN_KEY_NUMBER
+        if fault == "body-changed":
+            body = changed_body(body)
+        return answer_signing.header_value(number, signature), body
+
+    def game_signature(self, game_id, body):
+        """The X-Qiv-Signature value of a game-center answer (signing_key;
+        signature_fault does not touch it)."""
+        return answer_signing.header_value(
+            self.signing_key, answer_signing.sign(
+                answer_signing.game_message(game_id, body),
+                SIGNING_KEYS[self.signing_key]))
+
+    def substitute_for(self, path):
+        """The file served in place of the pack at the request path `path`
+        ("/files/..."), or None for the genuine one. Makes the substitute
+        when it is missing (prepare_substitute)."""
+        if not self.substitute or not path.startswith("/files/"):
+            return None
+        name = self._substituted_name()
+        if not name or urllib.parse.unquote(path) != "/files/" + name:
+            return None
+        return self._substitute_file(name)
+
+    def prepare_substitute(self):
+        """Makes the substitute that `substitute` names now, unless it was
+        made before (it is kept in <packs>/substitute/, named after the
+        genuine pack's digest, for every server on that folder): an install
+        pack's takes seconds, which a request should not wait. start()
+        calls it. Returns its path (None: nothing to substitute)."""
+        name = self._substituted_name()
+        return self._substitute_file(name) if name else None
+
+    def _substituted_name(self):
+        """The packs folder's file that `substitute` replaces ("": none)."""
+        install_pack, rc_pack = self.pack_names()
+        if self.substitute == "install":
+            return install_pack
+        if self.substitute == "rc":
+            return rc_pack
+        if self.substitute == "preload":
+            return first_preload(self.root, rc_pack)
+        return ""
+
+    def _substitute_file(self, name):
+        kind = self.substitute
+        genuine = os.path.join(self.root, *name.split("/"))
+        if not os.path.isfile(genuine):
+            return None
+        st = os.stat(genuine)
+        key = (kind, genuine, st.st_size, st.st_mtime_ns)
+        with self._substitute_lock:
+            if key not in self._substitutes:
+                folder = os.path.join(self.root, SUBSTITUTE_FOLDER)
+                os.makedirs(folder, exist_ok=True)
+                path = os.path.join(folder, "%s-%s" % (
+                    pack_sha256(genuine)[:16], os.path.basename(genuine)))
+                # Servers of other processes may share the packs folder.
+                with open(os.path.join(folder, ".lock"), "w") as lock:
+                    fcntl.flock(lock, fcntl.LOCK_EX)
+                    if not os.path.exists(path):
+                        pack_substitutes.make_substitute(kind, genuine, path,
+                                                         self.seven)
+                self._substitutes[key] = path
+            return self._substitutes[key]
 
     def next_query_failure(self):
         """The failure the next package query gets, or None."""
@@ -588,7 +822,8 @@ class ProductServer(http_test_server.HttpTestServer):
         entry = {"verdict": verdict, "reason": reason,
                  "method": handler.command, "target": handler.path,
                  "range": handler.headers.get("Range"), "status": status,
-                 "body": body.decode("latin-1"), "time": round(time.time(), 3)}
+                 "body": body.decode("latin-1"), "time": round(time.time(), 3),
+                 "substituted": getattr(handler, "_substituted", False)}
         line = json.dumps(entry, ensure_ascii=True)
         with self._lock:
             self.requests.append(entry)
@@ -608,6 +843,7 @@ class ProductServer(http_test_server.HttpTestServer):
         return httpd.server_address[1]
 
     def start(self):
+        self.prepare_substitute()
         self.port = self._listen(self.port)
         if self.web_port is not None:
             self.web_port = self._listen(self.web_port)
@@ -670,6 +906,13 @@ def main(argv=None):
                             if name == "stall_seconds" else int)
     parser.add_argument("--pack-url-base",
                         help="the install pack's URL without its name")
+    parser.add_argument("--signature-fault", choices=SIGNATURE_FAULTS,
+                        help="sign the package answer wrongly this way")
+    parser.add_argument("--signing-key", type=int, default=1,
+                        choices=sorted(SIGNING_KEYS),
+                        help="the test key that signs the answers")
+    parser.add_argument("--substitute", choices=SUBSTITUTES,
+                        help="serve another valid pack in place of this one")
     parser.add_argument("--no-ranges", action="store_true",
                         help="answer every pack request 200 with the whole "
                         "file (the installer then downloads one stream)")
@@ -691,7 +934,9 @@ def main(argv=None):
                            args.resource_pack,
                            "by-hand" if args.hold_install_pack_by_hand
                            else args.hold_install_pack, args.pace_held_parts,
-                           args.rc_pack_status, args.pack_url_base)
+                           args.rc_pack_status, args.pack_url_base,
+                           args.signature_fault, args.signing_key,
+                           args.substitute)
     server.ignore_ranges = args.no_ranges
     server.query_failures = [f for f in args.query_failures.split(",") if f]
     if any(f not in QUERY_FAILURES for f in server.query_failures):

@@ -7,7 +7,9 @@ installer unpacks into the emulator's bin folder: the shortcut icon named by
 "iconame" and the launch target named by "rccpathname". Its "setting"
 section names every key the installer reads; sections apk1 and apk2 name two
 preload packages whose "url" is relative to the package answer's basePath
-("<server>/files/"), so they are served from the packs folder too:
+("<server>/files/"), so they are served from the packs folder too, with
+their "name", "size" and "sha256" (lower-case hex, which the installer
+checks before it keeps a package):
 
   <packs>/rc_game.zip
   <packs>/preload/star_quest.apk
@@ -63,12 +65,18 @@ def seeded_bytes(seed, size):
     return bytes(out[:size])
 
 
+def preload_bytes(name, size):
+    """The bytes of the preload package `name` of `size` bytes."""
+    return seeded_bytes(name, size)
+
+
 def conf_ini(settings=SETTINGS, preloads=PRELOADS):
     """The text of conf.ini (UTF-8, CRLF lines)."""
     lines = ["[setting]"] + ["%s=%s" % pair for pair in settings]
     for number, (url, name, size) in enumerate(preloads, 1):
+        digest = hashlib.sha256(preload_bytes(name, size)).hexdigest()
         lines += ["[apk%d]" % number, "url=" + url, "name=" + name,
-                  "size=%d" % size]
+                  "size=%d" % size, "sha256=" + digest]
     return ("\r\n".join(lines) + "\r\n").encode("utf-8")
 
 
@@ -90,7 +98,7 @@ def make_resource_pack(packs, settings=SETTINGS, preloads=PRELOADS,
     """Writes the pack and its preload packages below `packs`; the pack
     holds the file its "rccpathname" names unless `launch_file` is false.
     Returns {"name": pack file name, "size": its size, "preloads": [{"url",
-    "name", "size", "md5"}]}."""
+    "name", "size", "md5", "sha256"}]}."""
     values = dict(settings)
     archive = io.BytesIO()
     with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
@@ -105,13 +113,14 @@ def make_resource_pack(packs, settings=SETTINGS, preloads=PRELOADS,
         f.write(data)
     listed = []
     for url, file_name, size in preloads:
-        body = seeded_bytes(file_name, size)
+        body = preload_bytes(file_name, size)
         path = os.path.join(packs, *url.split("/"))
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(body)
         listed.append({"url": url, "name": file_name, "size": size,
-                       "md5": hashlib.md5(body).hexdigest()})
+                       "md5": hashlib.md5(body).hexdigest(),
+                       "sha256": hashlib.sha256(body).hexdigest()})
     return {"name": name, "size": len(data), "preloads": listed}
 
 
