@@ -15,6 +15,11 @@
    view); bin\\Qiv.exe -run:x "two words" records that command line;
    regsvr32 calls sound_tap.dll's DllRegisterServer, which leaves its
    record.
+4. The pack's substitute (testing/pack_substitutes.py), which the product
+   server serves in place of the genuine pack on request: exactly as long,
+   another SHA-256, whole by 7zz's test and the installer's extractor, and
+   its QIVVMa.exe, run, leaves the marker below drive_c whatever
+   QIV_STANDIN_VM_DIR says.
 """
 
 import argparse
@@ -29,6 +34,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+import pack_substitutes  # noqa: E402
 VM_WAIT_MS = 3000
 REQUIRED = ["bin/Qiv.exe", "bin/Stagehand.exe", "bin/Qiv_unload.exe", "bin/QivVMHandle.exe",
             "bin/qiv_adb.exe", "bin/sound_tap.dll", "bin/apk.ico", "qivvm/QIVVMa.exe",
@@ -174,6 +181,45 @@ def check_sound_tap(args, tree):
           "sound_tap_registered.txt holds %r" % text)
 
 
+def check_substitute(args, work, pack, genuine_tree):
+    substitute = os.path.join(work, "substitute.7z")
+    pack_substitutes.make_substitute("install", pack, substitute, args.seven)
+    check(os.path.getsize(substitute) == os.path.getsize(pack),
+          "the substitute has %d bytes, the pack %d" % (
+              os.path.getsize(substitute), os.path.getsize(pack)))
+    digests = [hashlib.sha256(open(p, "rb").read()).hexdigest() for p in (pack, substitute)]
+    check(digests[0] != digests[1], "the substitute is the pack")
+    tested = subprocess.run([args.seven, "t", "-bd", substitute], stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    check(tested.returncode == 0 and b"Everything is Ok" in tested.stdout,
+          "7zz t of the substitute: %s" % tested.stdout.decode("utf-8", "replace"))
+    tree = os.path.join(work, "substitute")
+    result = run_wine(args, [args.extractor, windows_path(substitute), windows_path(tree)],
+                      timeout=240)
+    check(result.returncode == 0, "extractor exit code %d on the substitute" % result.returncode)
+    genuine = {e[0]: e for e in listing(genuine_tree, with_times=False)}
+    got = {e[0]: e for e in listing(tree, with_times=False)}
+    changed = sorted(rel for rel in set(genuine) | set(got) if genuine.get(rel) != got.get(rel))
+    check(len(changed) == 3 and changed[:2] == ["qivvm/QIVVMa.exe", "qivvm/QIVVMx.exe"],
+          "the substitute changes %s" % changed)
+
+    # Run with the folder the genuine stand-in would take: the marker
+    # lands below drive_c all the same.
+    drive_c = run_wine(args, ["winepath", "-u", "C:\\"]).stdout.decode().strip()
+    marker = os.path.join(drive_c, *pack_substitutes.SUBSTITUTE_MARKER.split("/"))
+    shutil.rmtree(os.path.dirname(marker), ignore_errors=True)
+    env = dict(os.environ, QIV_STANDIN_VM_DIR=windows_path(os.path.join(work, "vm")),
+               QIV_STANDIN_VM_WAIT_MS="0")
+    try:
+        run_wine(args, [windows_path(os.path.join(tree, "qivvm", "QIVVMa.exe"))], env)
+        check(os.path.isfile(marker), "the substitute left no %s" % marker)
+        check(not os.path.exists(os.path.join(work, "vm")),
+              "the substitute took QIV_STANDIN_VM_DIR")
+    finally:
+        shutil.rmtree(os.path.dirname(marker), ignore_errors=True)
+        run_wine(args, ["reg", "delete", HYPERVISOR_KEY, "/v", "InstallDir", "/f", "/reg:64"])
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine-run", required=True)
@@ -211,6 +257,7 @@ def main():
         check_hypervisor(args, work, ours)
         check_qiv(args, ours)
         check_sound_tap(args, ours)
+        check_substitute(args, work, pack1, by_7zz)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if failures:
