@@ -144,8 +144,8 @@ TEST_F(URLFetcherTest, StringGetKeepsTextBytesAndSignatureHeader) {
   // A header longer than any signature is marked, not cut to fit.
   Recorder recorder;
   base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(
-      FetchRequest(server_.Url("/text?body=x&signature=1:" +
-                               std::string(3000, 'A'))),
+      FetchRequest(
+          server_.Url("/text?body=x&signature=1:" + std::string(3000, 'A'))),
       &recorder));
   ASSERT_TRUE(RunFetch(fetcher.get(), &recorder));
   EXPECT_EQ(fetcher->signature_header(), "?");
