@@ -32,12 +32,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "UI/update_dialog.h"
 #include "base/ref_counted.h"
 #include "installer/download_rules.h"
 #include "installer/install_sequence_rules.h"
 #include "installer/messages.h"
+#include "installer/pack_digest.h"
 #include "installer/preload_list.h"
 #include "installer/single_download_failure.h"
 #include "net/break_point_fetch_apk.h"
@@ -156,7 +158,13 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   static bool InstallFolderPassesLink(const std::wstring& install_dir);
   void CheckDownloadsComplete();
   void ExtractInstallPack();
-  void ExtractOnFileThread(std::wstring pack, std::wstring folder);
+  // File thread: holds the pack and checks it against `digest` (the
+  // answer's "fileSha256"; empty: not checked) before anything is
+  // extracted, and keeps it held until the extraction has ended. A pack
+  // that differs ends with kExtractPackNotAuthentic, one that cannot be
+  // read with 1.
+  void ExtractOnFileThread(std::wstring pack, std::wstring folder,
+                           std::string digest);
   void OnExtractResult(bool ok, int code, DWORD start_time);
   void InstallHypervisorOnFileThread(std::wstring install_dir,
                                      bool is_64bit_os);
@@ -211,8 +219,13 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   // OnRcPackUnpacked, which marks the pack as there (rcPackDownloaded) and
   // reads its preload list from bin\conf.ini. A pack that cannot be
   // unpacked, or has no conf.ini, leaves the list not ready.
-  void UnpackRcPackOnFileThread(std::wstring pack, std::wstring install_dir);
-  void OnRcPackUnpacked(bool unpacked, std::wstring bin);
+  // The pack is held and checked against `digest` ("rcFileSha256") first:
+  // one that differs, or cannot be read, is not unpacked, and there is then
+  // no resource pack (rcPackFailed, as for a 404).
+  void UnpackRcPackOnFileThread(std::wstring pack, std::wstring install_dir,
+                                std::string digest);
+  void OnRcPackUnpacked(installer::DigestCheck check, bool unpacked,
+                        std::wstring bin);
   void ReadPreloadList(bool unpacked, const std::wstring& bin);
   // Posted by the hypervisor step: waits (400 ms steps, MsgDownloadingApk
   // shown once) for the resource pack, applies it when it came whole and
@@ -229,6 +242,12 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   void StartApkFetch(bool created, std::wstring path, DWORD size, int index);
   // File thread: a package left out removes its partial file.
   static void DeleteApkFile(std::wstring path);
+  // File thread: a fetched package is held and checked against `digest`
+  // (its "sha256"; empty: not checked); one that differs or cannot be read
+  // is deleted. OnApkChecked (UI thread) keeps the hold in heldPreloads_
+  // until the packages are copied into place, or marks apkDownloadFailed.
+  void CheckApkOnFileThread(std::wstring path, std::string digest, int index);
+  void OnApkChecked(bool ok, std::shared_ptr<util::HeldFile> held, int index);
   void FinishPreloads();
 
   // PackageQuery::Delegate
@@ -306,6 +325,10 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   DWORD preloadBytes_ = 0;
   DWORD currentApkSize_ = 0;
   std::wstring currentApkPath_;
+  // The checked preload packages, held so that nobody swaps them before
+  // they are copied into place (ApplyResourcePack); released then, when
+  // the installation finishes without them, and at exit. UI thread.
+  std::vector<std::shared_ptr<util::HeldFile>> heldPreloads_;
 
   int downloadMode_ = installer::kDownloadModeUnknown;
   DWORD downloadStartTime_ = 0;

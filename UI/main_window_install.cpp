@@ -296,16 +296,32 @@ void CWebGameWindowEx::ExtractInstallPack() {
   if (!previousInstallPath_.empty()) installDir_ = previousInstallPath_;
   g_file_loop->PostTask(
       fastdelegate::Bind(this, &CWebGameWindowEx::ExtractOnFileThread,
-                         installPackPath_, installDir_));
+                         installPackPath_, installDir_, g_package.fileSha256));
 }
 
 void CWebGameWindowEx::ExtractOnFileThread(std::wstring pack,
-                                           std::wstring folder) {
+                                           std::wstring folder,
+                                           std::string digest) {
   installer::KillEmulatorProcesses(installer::RealSystemAccess());
   const DWORD start = timeGetTime();
   QIV_DLOG("Start Extract File");
   QIV_DLOG("Extract file path:%s, install path%s", Ansi(pack).c_str(),
            Ansi(folder).c_str());
+  // The pack lies in a folder the user can write: it is held from the
+  // check to the end of the extraction, so the bytes checked are the bytes
+  // extracted.
+  util::HeldFile held;
+  const installer::DigestCheck check =
+      installer::HoldAndCheckDigest(pack, digest, "install pack", &held);
+  if (check != installer::DigestCheck::kMatch) {
+    held.Release();
+    const int code = check == installer::DigestCheck::kMismatch
+                         ? installer::kExtractPackNotAuthentic
+                         : 1;
+    g_ui_loop->PostTask(fastdelegate::Bind(
+        this, &CWebGameWindowEx::OnExtractResult, false, code, start));
+    return;
+  }
   // Checked again just before the writing starts: a link planted during
   // the download counts as much as one that was there before. Code 11 is
   // the notice for a folder that cannot take the installation.
@@ -321,6 +337,7 @@ void CWebGameWindowEx::ExtractOnFileThread(std::wstring pack,
   util::CreateParentFolders((folder + L"\\").c_str());
   int code = -1;
   const bool ok = installer::Extract7zInFolder(pack, folder, &code);
+  held.Release();
   QIV_DLOG("解压返回值为%d", code);
   g_ui_loop->PostTask(fastdelegate::Bind(
       this, &CWebGameWindowEx::OnExtractResult, ok, code, start));
@@ -361,6 +378,7 @@ void CWebGameWindowEx::OnHypervisorProgress(float value) {
 void CWebGameWindowEx::FinishInstall() {
   if (finishStarted_ || closing_) return;
   finishStarted_ = true;
+  heldPreloads_.clear();
   reports_.SendInstalledReport(&extractStartTime_);
 
   ShowControl(L"id_panel_download", false);
@@ -508,6 +526,7 @@ void CWebGameWindowEx::CloseNow() {
 }
 
 void CWebGameWindowEx::HideForExit() {
+  heldPreloads_.clear();
   g_ui_loop->PostExitTask(fastdelegate::Bind(&installer::DeletePackFiles,
                                              rcPackPath_, downloadFolder_));
   g_ui_loop->PostExitTask(fastdelegate::Bind(

@@ -7,6 +7,8 @@
 // be created or sized (logged; apkDownloadFailed, so the resource pack is
 // not applied), a package the server says is not there (404, 410), and one
 // that brought no byte for a minute (installer/single_download_failure.h).
+// A fetched package is checked against its "sha256" and held until it is
+// copied into place; one that differs is deleted (apkDownloadFailed).
 // Every other failed transfer is resumed after 1 s.
 #include <windows.h>
 
@@ -105,7 +107,37 @@ void CWebGameWindowEx::OnApkFetchComplete(bool ok, net::FetchResultInfo* info,
     return;
   }
   QIV_DLOG("apk%d file download completed", currentApk_);
-  StartApkDownload(currentApk_ + 1);
+  g_file_loop->PostTask(fastdelegate::Bind(
+      this, &CWebGameWindowEx::CheckApkOnFileThread, currentApkPath_,
+      preloadList_.packages[static_cast<size_t>(currentApk_)].sha256,
+      currentApk_));
+}
+
+void CWebGameWindowEx::CheckApkOnFileThread(std::wstring path,
+                                            std::string digest, int index) {
+  auto held = std::make_shared<util::HeldFile>();
+  const installer::DigestCheck check = installer::HoldAndCheckDigest(
+      path, digest, "preload package", held.get());
+  if (check != installer::DigestCheck::kMatch) {
+    held->Release();
+    util::DeleteFileForce(path);
+  }
+  g_ui_loop->PostTask(
+      fastdelegate::Bind(this, &CWebGameWindowEx::OnApkChecked,
+                         check == installer::DigestCheck::kMatch, held, index));
+}
+
+void CWebGameWindowEx::OnApkChecked(bool ok,
+                                    std::shared_ptr<util::HeldFile> held,
+                                    int index) {
+  if (closing_) return;
+  if (ok) {
+    heldPreloads_.push_back(held);
+  } else {
+    QIV_LOG(true, "apk%d left out: not the package conf.ini names", index);
+    apkDownloadFailed_ = true;
+  }
+  StartApkDownload(index + 1);
 }
 
 void CWebGameWindowEx::OnApkFetchProgress(float fraction) {

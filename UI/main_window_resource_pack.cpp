@@ -108,30 +108,44 @@ void CWebGameWindowEx::OnRcPackFetchComplete(
   // replaced by the other (the extraction would fail with 11).
   g_file_loop->PostTask(
       fastdelegate::Bind(this, &CWebGameWindowEx::UnpackRcPackOnFileThread,
-                         rcPackPath_, installDir_));
+                         rcPackPath_, installDir_, g_package.rcFileSha256));
 }
 
 // --- the preload list
 // -----------------------------------------------------------
 
 void CWebGameWindowEx::UnpackRcPackOnFileThread(std::wstring pack,
-                                                std::wstring install_dir) {
+                                                std::wstring install_dir,
+                                                std::string digest) {
   const std::wstring bin = install_dir + L"\\bin";
+  util::HeldFile held;
+  const installer::DigestCheck check =
+      installer::HoldAndCheckDigest(pack, digest, "rc pack", &held);
   // Checked here, next to the writes: a link planted since the download
   // began must not send them elsewhere.
   bool unpacked = false;
-  if (InstallFolderPassesLink(install_dir)) {
+  if (check != installer::DigestCheck::kMatch) {
+    QIV_LOG(true, "rc pack %s: installing without it",
+            installer::DigestCheckText(check));
+  } else if (InstallFolderPassesLink(install_dir)) {
     QIV_LOG(true, "install folder passes a link: resource pack not unpacked");
   } else {
     if (!PathIsDirectoryW(bin.c_str()))
       util::CreateParentFolders((bin + L"\\").c_str());
     unpacked = util::ExtractZipToFolder(pack, bin);
   }
+  held.Release();
   g_ui_loop->PostTask(fastdelegate::Bind(
-      this, &CWebGameWindowEx::OnRcPackUnpacked, unpacked, bin));
+      this, &CWebGameWindowEx::OnRcPackUnpacked, check, unpacked, bin));
 }
 
-void CWebGameWindowEx::OnRcPackUnpacked(bool unpacked, std::wstring bin) {
+void CWebGameWindowEx::OnRcPackUnpacked(installer::DigestCheck check,
+                                        bool unpacked, std::wstring bin) {
+  if (check != installer::DigestCheck::kMatch) {
+    // Not the publisher's pack: none of it is used.
+    rcPackFailed_ = true;
+    return;
+  }
   // Only now: ApplyResourcePack unpacks the pack again, and must not do so
   // beside this first unpacking.
   rcPackDownloaded_ = true;
@@ -148,8 +162,8 @@ void CWebGameWindowEx::ReadPreloadList(bool unpacked, const std::wstring& bin) {
   QIV_DLOG("Extract RcPack success");
   if (!PathFileExistsW(CConfigFile::Instance()->path())) return;
   preloadList_ = installer::ReadPreloadList(
-      installer::ConfigFileValues(*CConfigFile::Instance()),
-      g_package.basePath);
+      installer::ConfigFileValues(*CConfigFile::Instance()), g_package.basePath,
+      !g_package.rcFileSha256.empty());
   QIV_DLOG("get apk download info success,we have %d apks need to download",
            static_cast<int>(preloadList_.packages.size()));
 }
@@ -203,7 +217,18 @@ void CWebGameWindowEx::ApplyResourcePack() {
   CConfigFile::Instance()->SetPath(bin + L"\\conf.ini");
   installer::ResourcePackState state = installer::ResourcePackState::kUnpacked;
   installer::ResourcePackSettings settings;
-  if (!util::ExtractZipToFolder(rcPackPath_, bin)) {
+  // The pack was checked before its first unpacking and released since:
+  // it is checked again, and held while it is unpacked a second time.
+  util::HeldFile held;
+  if (installer::HoldAndCheckDigest(rcPackPath_, g_package.rcFileSha256,
+                                    "rc pack",
+                                    &held) != installer::DigestCheck::kMatch) {
+    QIV_LOG(true, "rc pack changed since its first unpacking: not applied");
+    return;
+  }
+  const bool unpacked = util::ExtractZipToFolder(rcPackPath_, bin);
+  held.Release();
+  if (!unpacked) {
     QIV_DLOG("Second Extract RcPack failed");
     state = installer::ResourcePackState::kUnpackFailed;
   } else {
@@ -251,5 +276,7 @@ void CWebGameWindowEx::ApplyResourcePack() {
     if (SUCCEEDED(com)) CoUninitialize();
     rcShortcutCreated_ = plan.rc_shortcut_created;
   }
+  // The preload packages are in place (or not wanted): their holds end.
+  heldPreloads_.clear();
   if (plan.delete_apk_folder) util::DeleteFolderTree(apk_folder);
 }

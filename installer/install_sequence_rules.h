@@ -92,6 +92,11 @@ enum class FatalNotice {
 
 FatalNotice DecideFatalNotice(bool notice_shown, bool dialog_open);
 
+// The extraction code of an install pack whose SHA-256 differs from the
+// package answer's "fileSha256": nothing was extracted, and the pack is
+// deleted like a damaged one.
+constexpr int kExtractPackNotAuthentic = 20;
+
 // The text shown when extraction failed with `code` (Extract7zInFolder):
 // MsgCouldNotInstall for 11, MsgUncompressFailed for 1, otherwise
 // MsgUncompressFailed directly followed by "errNo:" and the decimal code.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "installer/util/string_conv.h"
+#include "server/answer_signature.h"
 #include "server/package_value_rules.h"
 
 namespace installer {
@@ -18,9 +19,11 @@ int ParsePackageCount(const std::string& text) {
 }
 
 PreloadList ReadPreloadList(const ConfigValues& values,
-                            const std::string& base_path) {
+                            const std::string& base_path,
+                            bool digests_required) {
   PreloadList list;
   list.ready = true;
+  list.digests_required = digests_required;
   int count = ParsePackageCount(values("setting", "apkcount"));
   list.packages.resize(count);
   for (int i = 0; i < count; ++i) {
@@ -30,6 +33,7 @@ PreloadList ReadPreloadList(const ConfigValues& values,
     if (!url.empty()) package.url = base_path + url;
     package.name = values(section.c_str(), "name");
     package.size = values(section.c_str(), "size");
+    package.sha256 = values(section.c_str(), "sha256");
   }
   return list;
 }
@@ -62,6 +66,9 @@ PreloadDecision DecidePreload(const PreloadList& list, size_t index) {
   if (!server::IsPlainFileName(util::AnsiToWide(package.name))) return decision;
   unsigned long size = 0;
   if (!ParsePackageSize(package.size, &size)) return decision;
+  if ((list.digests_required || !package.sha256.empty()) &&
+      !server::IsDigestText(package.sha256))
+    return decision;
   decision.action = PreloadAction::kFetch;
   decision.size = size;
   return decision;

@@ -67,7 +67,8 @@ TEST(PreloadListTest, ReadsTheListFromConfIni) {
   ASSERT_TRUE(config->SetPath(path));
   for (const ListCase& c : kListCases) {
     ASSERT_TRUE(WriteTestFile(path, c.ini)) << c.what;
-    PreloadList list = ReadPreloadList(ConfigFileValues(*config), c.base_path);
+    PreloadList list =
+        ReadPreloadList(ConfigFileValues(*config), c.base_path, false);
     EXPECT_TRUE(list.ready) << c.what;
     EXPECT_EQ(c.packages, Describe(list)) << c.what;
     EXPECT_EQ(!list.packages.empty(), ShouldStartPreloads(list)) << c.what;
@@ -79,7 +80,7 @@ TEST(PreloadListTest, ReadyListWithoutPackagesStartsNothing) {
   EXPECT_FALSE(not_read.ready);
   EXPECT_FALSE(ShouldStartPreloads(not_read));
   PreloadList none = ReadPreloadList(
-      [](const char*, const char*) { return std::string("0"); }, "b/");
+      [](const char*, const char*) { return std::string("0"); }, "b/", false);
   EXPECT_TRUE(none.ready);
   EXPECT_FALSE(ShouldStartPreloads(none));
   EXPECT_EQ(PreloadAction::kFinish, DecidePreload(none, 0).action);
@@ -162,6 +163,40 @@ TEST(PreloadListTest, DecidesEachPackage) {
 
 // The controller walks the list in order: a package without url or size
 // is passed over and the ones after it still come.
+// A package's digest is checked after its download, so one that cannot be
+// checked is not fetched: a malformed "sha256" always, a missing one when
+// the answers are signed (conf.ini is then authentic, and says nothing).
+TEST(PreloadListTest, DigestsTable) {
+  const std::string d(64, '0');
+  const struct {
+    std::string sha256;
+    bool required;
+    PreloadAction action;
+  } cases[] = {
+      {d, true, PreloadAction::kFetch},
+      {d, false, PreloadAction::kFetch},
+      {"", true, PreloadAction::kSkip},
+      {"", false, PreloadAction::kFetch},
+      {std::string(64, 'F'), true, PreloadAction::kSkip},
+      {d.substr(2), false, PreloadAction::kSkip},
+      {d + " ", true, PreloadAction::kSkip},
+  };
+  for (const auto& c : cases) {
+    PreloadList list = ReadPreloadList(
+        [&c](const char* section, const char* key) -> std::string {
+          const std::string s = section, k = key;
+          if (s == "setting") return k == "apkcount" ? "1" : "";
+          if (k == "sha256") return c.sha256;
+          return k == "size" ? "10" : s + ".apk";
+        },
+        "http://h/", c.required);
+    ASSERT_EQ(1u, list.packages.size());
+    EXPECT_EQ(c.sha256, list.packages[0].sha256);
+    EXPECT_EQ(c.action, DecidePreload(list, 0).action)
+        << '"' << c.sha256 << "\" " << c.required;
+  }
+}
+
 TEST(PreloadListTest, SkippedPackageDoesNotStopTheOthers) {
   PreloadList list = ReadPreloadList(
       [](const char* section, const char* key) -> std::string {
@@ -171,7 +206,7 @@ TEST(PreloadListTest, SkippedPackageDoesNotStopTheOthers) {
         if (s == "apk3" && k == "size") return "";
         return k == "size" ? "10" : s + ".apk";
       },
-      "http://h/");
+      "http://h/", false);
   std::string walk;
   for (size_t i = 0;; ++i) {
     PreloadAction action = DecidePreload(list, i).action;

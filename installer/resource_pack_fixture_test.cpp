@@ -11,6 +11,7 @@
 
 #include "installer/preload_list.h"
 #include "installer/resource_pack_plan.h"
+#include "installer/util/sha256.h"
 #include "installer/util/zip_extractor.h"
 #include "settings/config_file.h"
 #include "testing/extract_test_util.h"
@@ -36,7 +37,8 @@ TEST(ResourcePackFixtureTest, ServedPackUnpacksAndPlans) {
   ASSERT_TRUE(config->SetPath(bin + L"\\conf.ini"));
 
   const std::string base = "http://127.0.0.1:9090/files/";
-  PreloadList list = ReadPreloadList(ConfigFileValues(*config), base);
+  // The server names every package's digest, as signed answers require.
+  PreloadList list = ReadPreloadList(ConfigFileValues(*config), base, true);
   ASSERT_TRUE(ShouldStartPreloads(list));
   ASSERT_EQ(2u, list.packages.size());
   for (size_t i = 0; i < list.packages.size(); ++i) {
@@ -52,6 +54,7 @@ TEST(ResourcePackFixtureTest, ServedPackUnpacksAndPlans) {
       if (c == L'/') c = L'\\';
     std::string served = ReadWholeFile(Fixture(L"rcpack\\" + relative));
     EXPECT_EQ(served.size(), decision.size);
+    EXPECT_EQ(util::Sha256Hex(served), package.sha256);
     EXPECT_FALSE(package.name.empty());
   }
   EXPECT_NE(list.packages[0].name, list.packages[1].name);

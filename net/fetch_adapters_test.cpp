@@ -28,8 +28,8 @@ class Controller : public FetchURLDelegate,
                    public PostDataServerDelegate,
                    public BreakFetchRcPackDelegate {
  public:
-  void OnFetchUrlComplete(std::string response) override {
-    texts.push_back(response);
+  void OnFetchUrlComplete(const UrlAnswer& answer) override {
+    texts.push_back(answer.text);
     ++calls;
   }
   void OnFetchFileComplete(bool ok, FetchResultInfo* info) override {

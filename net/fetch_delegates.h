@@ -22,10 +22,16 @@ struct FetchResultInfo {
   DWORD progress_base = 0;  // range GET only
 };
 
+// What a string GET brought back: all empty when the fetch failed.
+struct UrlAnswer {
+  std::string text;       // the body as text (each chunk up to a zero byte)
+  std::string bytes;      // the body's bytes exactly as received
+  std::string signature;  // the signature header's value, "" when absent
+};
+
 class FetchURLDelegate {
  public:
-  // The response text; empty when the fetch failed.
-  virtual void OnFetchUrlComplete(std::string response) = 0;
+  virtual void OnFetchUrlComplete(const UrlAnswer& answer) = 0;
 
  protected:
   virtual ~FetchURLDelegate() = default;

@@ -6,9 +6,13 @@ CFetchUrl::CFetchUrl(const std::string& url, FetchURLDelegate* delegate)
     : FetchAdapter(FetchRequest(url), Release::kCutOff), delegate_(delegate) {}
 
 void CFetchUrl::FetchComplete(URLFetcher* source) {
-  std::string text;
-  if (source->succeeded()) text = source->response_body();
-  if (delegate_) delegate_->OnFetchUrlComplete(text);
+  UrlAnswer answer;
+  if (source->succeeded()) {
+    answer.text = source->response_body();
+    answer.bytes = source->response_bytes();
+    answer.signature = source->signature_header();
+  }
+  if (delegate_) delegate_->OnFetchUrlComplete(answer);
 }
 
 }  // namespace net

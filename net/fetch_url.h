@@ -1,5 +1,6 @@
 // CFetchUrl: a string GET (the package query, the game-center query). The
-// delegate receives the response text, or an empty string on failure.
+// delegate receives the answer (text, bytes, signature), all empty on
+// failure.
 // Threads: UI thread only.
 #pragma once
 

@@ -52,6 +52,8 @@ HttpTransfer::HttpTransfer(FetchState* state, InternetHandles* handles,
                            Listener* listener)
     : state_(state), handles_(handles), listener_(listener) {}
 
+const wchar_t HttpTransfer::kSignatureHeader[] = L"X-Qiv-Signature";
+
 bool HttpTransfer::Run() {
   state_->http_status = 0;
   state_->win32_error = 0;
@@ -210,7 +212,10 @@ bool HttpTransfer::Read(HINTERNET request, char* buffer, DWORD size,
 
 bool HttpTransfer::StringGet(HINTERNET request) {
   FetchState& s = *state_;
+  s.response_bytes.clear();
+  s.signature_header.clear();
   if (!StatusIs(request, L"200")) return false;
+  s.signature_header = SignatureHeader(request);
   // A longer answer fails the run, and the text it added is taken back: a
   // server that streams without end must not exhaust the address space.
   const size_t kept = s.response_body.size();
@@ -225,11 +230,28 @@ bool HttpTransfer::StringGet(HINTERNET request) {
       QIV_LOG(true, "string answer longer than %lu bytes, url=%s",
               static_cast<unsigned long>(kMaxStringBodyBytes), s.url.c_str());
       s.response_body.resize(kept);
+      s.response_bytes.clear();
       return false;
     }
+    s.response_bytes.append(buffer, got);
     // Text: each chunk counts up to its first zero byte.
     s.response_body.append(buffer, strnlen(buffer, got));
   }
+}
+
+std::string HttpTransfer::SignatureHeader(HINTERNET request) {
+  // HTTP_QUERY_CUSTOM takes the header's name in the buffer and returns its
+  // value there. A 3072-bit signature is 512 base64 digits; anything that
+  // does not fit is no signature, and "?" says that something was there.
+  wchar_t value[1024];
+  wcscpy(value, kSignatureHeader);
+  DWORD size = sizeof(value);
+  if (!HttpQueryInfoW(request, HTTP_QUERY_CUSTOM, value, &size, nullptr))
+    return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? "?" : "";
+  std::string text;
+  for (DWORD i = 0; i < size / sizeof(wchar_t) && value[i]; ++i)
+    text += value[i] < 0x80 ? static_cast<char>(value[i]) : '?';
+  return text;
 }
 
 bool HttpTransfer::FileGet(HINTERNET request) {

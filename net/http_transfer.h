@@ -43,6 +43,12 @@ struct FetchState {
   DWORD position = 0;
   DWORD content_length = 0;
   std::string response_body;
+  // String GET: the answer's bytes exactly as received, zero bytes
+  // included (the body above is text, cut at each chunk's first zero), and
+  // the value of its kSignatureHeader header ("" when absent, "?" when it
+  // is longer than any signature could be). Both describe the last run.
+  std::string response_bytes;
+  std::string signature_header;
   // For the log and for tests: the HTTP status of the last answer (0 when
   // none) and the Win32 error of the call that ended the run (0 when none).
   DWORD http_status = 0;
@@ -89,6 +95,8 @@ class HttpTransfer {
   // Longest answer of a string GET (the package and game-center queries
   // are a few kilobytes); a longer one fails the run.
   static constexpr DWORD kMaxStringBodyBytes = 4 * 1024 * 1024;
+  // The response header that carries an answer's signature ("N:BASE64").
+  static const wchar_t kSignatureHeader[];
 
   // Bytes of progress between two reports: file GET and range GET.
   static constexpr DWORD kFileReportBytes = 512000;
@@ -98,6 +106,8 @@ class HttpTransfer {
   bool Perform();
   HINTERNET OpenUrl(HINTERNET root, const char* headers);
   bool StringGet(HINTERNET request);
+  // The value of kSignatureHeader in `request`'s answer (see FetchState).
+  std::string SignatureHeader(HINTERNET request);
   bool FileGet(HINTERNET request);
   bool RangeGet(HINTERNET request);
   bool RangeProbe(HINTERNET request);

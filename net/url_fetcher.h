@@ -119,6 +119,12 @@ class URLFetcher : public base::MessagePumpForIO::IOHandler,
   DWORD content_length() const { return ui_state().content_length; }
   bool ranges_allowed() const { return ui_state().ranges_allowed; }
   const std::string& response_body() const { return ui_state().response_body; }
+  const std::string& response_bytes() const {
+    return ui_state().response_bytes;
+  }
+  const std::string& signature_header() const {
+    return ui_state().signature_header;
+  }
   DWORD http_status() const { return ui_state().http_status; }
   DWORD win32_error() const { return ui_state().win32_error; }
   float progress() const {

@@ -115,15 +115,20 @@ TEST(HttpTransferTimeoutsTest, SeamSetsTheValuesOnTheInternetHandle) {
   HttpTransfer::SetTimeoutsForTesting(nullptr);
 }
 
-TEST_F(URLFetcherTest, StringGetKeepsTheTextBeforeAZeroByte) {
+// The text stops at a chunk's first zero byte; the bytes and the signature
+// header come through as sent (a signature covers the bytes).
+TEST_F(URLFetcherTest, StringGetKeepsTextBytesAndSignatureHeader) {
   const struct {
     const char* path;
     bool succeeded;
-    const char* body;
+    const char* text;
+    std::string bytes;
+    const char* signature;
   } cases[] = {
-      {"/text?body=hello", true, "hello"},
-      {"/text?body=abc%00def", true, "abc"},
-      {"/text?body=abc&status=404", false, ""},
+      {"/text?body=hello", true, "hello", "hello", ""},
+      {"/text?body=abc%00def", true, "abc", std::string("abc\0def", 7), ""},
+      {"/text?body=x&signature=1:QUJD", true, "x", "x", "1:QUJD"},
+      {"/text?body=abc&status=404&signature=1:QUJD", false, "", "", ""},
   };
   for (const auto& c : cases) {
     Recorder recorder;
@@ -131,9 +136,19 @@ TEST_F(URLFetcherTest, StringGetKeepsTheTextBeforeAZeroByte) {
         new URLFetcher(FetchRequest(server_.Url(c.path)), &recorder));
     ASSERT_TRUE(RunFetch(fetcher.get(), &recorder)) << c.path;
     EXPECT_EQ(recorder.succeeded, c.succeeded) << c.path;
-    EXPECT_EQ(fetcher->response_body(), c.body) << c.path;
+    EXPECT_EQ(fetcher->response_body(), c.text) << c.path;
+    EXPECT_EQ(fetcher->response_bytes(), c.bytes) << c.path;
+    EXPECT_EQ(fetcher->signature_header(), c.signature) << c.path;
     EXPECT_EQ(fetcher->error_code(), DWORD{kErrorNone}) << c.path;
   }
+  // A header longer than any signature is marked, not cut to fit.
+  Recorder recorder;
+  base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(
+      FetchRequest(
+          server_.Url("/text?body=x&signature=1:" + std::string(3000, 'A'))),
+      &recorder));
+  ASSERT_TRUE(RunFetch(fetcher.get(), &recorder));
+  EXPECT_EQ(fetcher->signature_header(), "?");
 }
 
 // A string answer is held in memory, so its length is capped: a server

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "qiv_deployment_data.h"
+#include "server/answer_keys.h"
 
 namespace server {
 
@@ -20,6 +21,8 @@ const EndpointSettings& DeployedEndpointSettings() {
        {kDeployToken3, kDeploySecret3},
        {kDeployToken4, kDeploySecret4},
        {kDeployToken5, kDeploySecret5}},
+      AnswerKeyBlobs(false),
+      AnswerKeyBlobs(true),
   };
   return settings;
 }

@@ -6,6 +6,7 @@
 // they can point the installer at loopback servers on free ports.
 
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -26,6 +27,11 @@ struct EndpointSettings {
   Credential default_credential;
   // Pairs of language indices 1 to 5, in that order.
   Credential language_credentials[5];
+  // The keys whose signatures the answers of each host set must carry, as
+  // CryptoAPI public-key blobs; element 0 is key 1. Empty: answers are
+  // taken unsigned.
+  std::vector<std::string> answer_keys;
+  std::vector<std::string> test_answer_keys;
 };
 
 // The settings compiled in from server/deployment.ini. Any thread.

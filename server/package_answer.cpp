@@ -7,6 +7,7 @@
 
 #include "installer/util/command_line.h"
 #include "installer/util/string_conv.h"
+#include "server/answer_signature.h"
 #include "server/package_value_rules.h"
 
 namespace server {
@@ -25,6 +26,8 @@ const char* const kPackageMembers[] = {
     "rcDownloadUrl",
     "rcFileSize",
     "basePath",
+    "fileSha256",
+    "rcFileSha256",
 };
 
 const char* const kGameCenterDataMembers[] = {
@@ -62,8 +65,6 @@ const std::string* Find(const JsonStrings& members, const char* name) {
   return it == members.end() ? nullptr : &it->second;
 }
 
-}  // namespace
-
 bool ParseQueryJson(const std::string& text, JsonStrings* members) {
   try {
     Json::Value root;
@@ -76,7 +77,15 @@ bool ParseQueryJson(const std::string& text, JsonStrings* members) {
   }
 }
 
-PackageRule CheckPackageMembers(const JsonStrings& members) {
+// The digest member `name` when it is well formed, else null.
+const std::string* FindDigest(const JsonStrings& members, const char* name) {
+  const std::string* digest = Find(members, name);
+  return digest != nullptr && IsDigestText(*digest) ? digest : nullptr;
+}
+
+}  // namespace
+
+PackageRule CheckPackageMembers(const JsonStrings& members, Digests digests) {
   const std::string* err_no = Find(members, "errNo");
   if (err_no == nullptr || (*err_no != "0" && *err_no != "2"))
     return PackageRule::kErrNo;
@@ -89,6 +98,8 @@ PackageRule CheckPackageMembers(const JsonStrings& members) {
   const std::string* url = Find(members, "downloadUrl");
   if (url == nullptr || url->find("http") == std::string::npos)
     return PackageRule::kDownloadUrl;
+  if (digests == Digests::kRequired && !FindDigest(members, "fileSha256"))
+    return PackageRule::kFileDigest;
   return PackageRule::kNone;
 }
 
@@ -96,7 +107,8 @@ int MessageForRule(PackageRule rule) {
   return rule == PackageRule::kRetMsg ? kMsgLatestInstaller : kMsgServerError;
 }
 
-void StorePackageMembers(const JsonStrings& members, PackageStrings* strings) {
+void StorePackageMembers(const JsonStrings& members, PackageStrings* strings,
+                         Digests digests) {
   struct Optional {
     const char* name;
     std::string PackageStrings::*field;
@@ -111,13 +123,21 @@ void StorePackageMembers(const JsonStrings& members, PackageStrings* strings) {
     if (const std::string* value = Find(members, member.name))
       strings->*member.field = *value;
   }
-  // A resource pack whose size the download cannot use is no resource
-  // pack: neither of its members is stored.
+  if (const std::string* digest = FindDigest(members, "fileSha256"))
+    strings->fileSha256 = *digest;
+  // A resource pack whose size the download cannot use, or that must be
+  // checked and has no digest, is no resource pack: none of its members is
+  // stored.
   const std::string* rc_size = Find(members, "rcFileSize");
-  if (rc_size == nullptr || ParsePackSize(*rc_size, nullptr)) {
+  const std::string* rc_digest = FindDigest(members, "rcFileSha256");
+  const bool rc_checkable =
+      rc_digest != nullptr || digests == Digests::kOptional;
+  if ((rc_size == nullptr || ParsePackSize(*rc_size, nullptr)) &&
+      rc_checkable) {
     if (const std::string* url = Find(members, "rcDownloadUrl"))
       strings->rcDownloadUrl = *url;
     if (rc_size != nullptr) strings->rcFileSize = *rc_size;
+    if (rc_digest != nullptr) strings->rcFileSha256 = *rc_digest;
   }
   // The folder name becomes part of the install path: it is taken from
   // UTF-8 into the code page that the ANSI path functions use, and only
@@ -128,12 +148,13 @@ void StorePackageMembers(const JsonStrings& members, PackageStrings* strings) {
   }
 }
 
-PackageRule JudgePackageAnswer(const std::string& text,
-                               PackageStrings* strings) {
+PackageRule JudgePackageAnswer(const std::string& text, PackageStrings* strings,
+                               Digests digests) {
   JsonStrings members;
   if (!ParseQueryJson(text, &members)) return PackageRule::kNotAnObject;
-  const PackageRule rule = CheckPackageMembers(members);
-  if (rule == PackageRule::kNone) StorePackageMembers(members, strings);
+  const PackageRule rule = CheckPackageMembers(members, digests);
+  if (rule == PackageRule::kNone)
+    StorePackageMembers(members, strings, digests);
   return rule;
 }
 

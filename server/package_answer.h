@@ -35,7 +35,14 @@ enum class PackageRule {
   kFileSize,     // "fileSize" absent, 4 characters or fewer, or not a
                  // size the download can use (ParsePackSize)
   kDownloadUrl,  // "downloadUrl" absent, empty or without "http"
+  kFileDigest,   // Digests::kRequired and "fileSha256" absent or not 64
+                 // lower-case hexadecimal digits
 };
+
+// Whether the answer must name the packs' SHA-256 digests: required when
+// answers are signed (a digest in an unsigned answer proves nothing, but is
+// still checked when it is well formed).
+enum class Digests { kOptional, kRequired };
 
 // Reads the string members of a package answer into `members` (the listed
 // names only; the map is expected empty). False when the text is empty,
@@ -44,8 +51,9 @@ enum class PackageRule {
 bool ParseQueryJson(const std::string& text, JsonStrings* members);
 
 // Applies the member rules in order: "errNo", "retMsg", "fileSize",
-// "downloadUrl". Returns the first that fails, or kNone.
-PackageRule CheckPackageMembers(const JsonStrings& members);
+// "downloadUrl", "fileSha256". Returns the first that fails, or kNone.
+PackageRule CheckPackageMembers(const JsonStrings& members,
+                                Digests digests = Digests::kOptional);
 
 // The message the user sees for a failed rule.
 int MessageForRule(PackageRule rule);
@@ -56,12 +64,16 @@ int MessageForRule(PackageRule rule);
 // - "rcFileSize" that is not a usable size (ParsePackSize): then
 //   "rcDownloadUrl" is not stored either, so there is no resource pack;
 // - "dirName" that is not one plain folder name once converted from UTF-8
-//   to the ANSI code page (StoredFolderName): the default name applies.
-void StorePackageMembers(const JsonStrings& members, PackageStrings* strings);
+//   to the ANSI code page (StoredFolderName): the default name applies;
+// - "fileSha256" and "rcFileSha256" that are not 64 lower-case hexadecimal
+//   digits; with Digests::kRequired a resource pack without a usable
+//   "rcFileSha256" is no resource pack (its URL and size are not stored).
+void StorePackageMembers(const JsonStrings& members, PackageStrings* strings,
+                         Digests digests = Digests::kOptional);
 
 // Parse + rules in one step; fills `strings` only when accepted.
-PackageRule JudgePackageAnswer(const std::string& text,
-                               PackageStrings* strings);
+PackageRule JudgePackageAnswer(const std::string& text, PackageStrings* strings,
+                               Digests digests = Digests::kOptional);
 
 // Reads a game-center answer: "error_message" and, inside the object
 // "data", "activityName", "installApkUrl" and "packageUrl", all into one

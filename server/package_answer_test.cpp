@@ -161,6 +161,73 @@ TEST(PackageAnswerTest, UnusableRcSizeOrFolderNameCountsAsAbsent) {
   }
 }
 
+// Signed answers must name the install pack's digest (else the server
+// error) and the resource pack's (else no resource pack); unsigned ones
+// keep a well-formed digest and ignore a malformed one.
+TEST(PackageAnswerTest, DigestsTable) {
+  const std::string d(64, 'a');
+  const std::string rc =
+      R"(,"rcDownloadUrl":"http://h/rc.zip","rcFileSize":"2048")";
+  const struct {
+    std::string members;
+    Digests digests;
+    PackageRule rule;
+    std::string file_digest;
+    std::string rc_url;
+    std::string rc_digest;
+  } cases[] = {
+      {R"(,"fileSha256":")" + d + R"(","rcFileSha256":")" + d +
+           ""
+           " + rc,
+           Digests::kRequired,
+       PackageRule::kNone, d, "http://h/rc.zip", d},
+      {R"(,"fileSha256":")" + d +
+           ""
+           " + rc, Digests::kRequired,
+           PackageRule::kNone,
+       d, "", ""},
+      {R"(,"fileSha256":")" + d + R"(","rcFileSha256":"ABC")" + rc,
+       Digests::kRequired, PackageRule::kNone, d, "", ""},
+      {rc, Digests::kRequired, PackageRule::kFileDigest, "", "", ""},
+      {R"(,"fileSha256":")" + std::string(64, 'A') +
+           ""
+           ", Digests::kRequired,
+           PackageRule::kFileDigest,
+       "", "", ""},
+      {R"(,"fileSha256":")" + d.substr(1) +
+           ""
+           ", Digests::kRequired,
+           PackageRule::kFileDigest,
+       "", "", ""},
+      {R"(,"fileSha256":")" + d +
+           "0"
+           ", Digests::kRequired,
+           PackageRule::kFileDigest,
+       "", "", ""},
+      {R"(,"fileSha256":64)", Digests::kRequired, PackageRule::kFileDigest, "",
+       "", ""},
+      // Unsigned: today's answers pass, digests are kept when well formed.
+      {rc, Digests::kOptional, PackageRule::kNone, "", "http://h/rc.zip", ""},
+      {R"(,"fileSha256":"xyz","rcFileSha256":")" + d +
+           ""
+           " + rc,
+           Digests::kOptional,
+       PackageRule::kNone, "", "http://h/rc.zip", d},
+  };
+  for (const auto& c : cases) {
+    PackageStrings strings;
+    const std::string text =
+        Answer(R"("errNo":"0",)" + std::string(kGood) + c.members);
+    EXPECT_EQ(static_cast<int>(c.rule),
+              static_cast<int>(JudgePackageAnswer(text, &strings, c.digests)))
+        << text;
+    EXPECT_EQ(c.file_digest, strings.fileSha256) << text;
+    EXPECT_EQ(c.rc_url, strings.rcDownloadUrl) << text;
+    EXPECT_EQ(c.rc_digest, strings.rcFileSha256) << text;
+  }
+  EXPECT_EQ(kMsgServerError, MessageForRule(PackageRule::kFileDigest));
+}
+
 TEST(PackageAnswerTest, ChineseFolderNameOnAWesternSystemIsAbsent) {
   // The installer stores "dirName" in the ANSI code page; where that page
   // has no Chinese characters the name would read "??".

@@ -2,6 +2,7 @@
 
 #include "base/bind.h"
 #include "base/message_loop.h"
+#include "server/answer_signature.h"
 #include "server/server_urls.h"
 #include "simlog/log.h"
 
@@ -47,14 +48,28 @@ void PackageQuery::Close() {
   weak_factory_.InvalidateWeakPtrs();
 }
 
-void PackageQuery::OnFetchUrlComplete(std::string response) {
+void PackageQuery::OnFetchUrlComplete(const net::UrlAnswer& answer) {
   if (query_mode_ == 0)
-    OnPackageAnswer(response);
+    OnPackageAnswer(answer);
   else
-    OnGameCenterAnswer(response);
+    OnGameCenterAnswer(answer);
 }
 
-void PackageQuery::OnPackageAnswer(const std::string& response) {
+bool PackageQuery::SignatureAccepted(const net::UrlAnswer& answer,
+                                     const std::string& message,
+                                     const char* what) const {
+  const std::vector<std::string>& keys = urls_->endpoints().answer_keys;
+  if (keys.empty()) return true;
+  const server::AnswerVerdict verdict =
+      server::VerifyAnswer(keys, answer.signature, message);
+  if (verdict == server::AnswerVerdict::kGood) return true;
+  QIV_LOG(true, "%s answer refused: %s", what,
+          server::AnswerVerdictText(verdict));
+  return false;
+}
+
+void PackageQuery::OnPackageAnswer(const net::UrlAnswer& answer) {
+  const std::string& response = answer.text;
   if (response.empty()) {
     // The transfer failed or the server sent nothing: ask again shortly.
     QIV_LOG(true, "Query Json Failed");
@@ -68,15 +83,27 @@ void PackageQuery::OnPackageAnswer(const std::string& response) {
   }
   QIV_DLOG("%s", response.c_str());
 
+  // The signature binds the answer to this request's own "sign" value, so
+  // an answer recorded earlier cannot stand in for this one.
+  const std::string message = server::PackageAnswerMessage(
+      server::SignValueOfUrl(urls_->query_url), answer.bytes);
+  if (!SignatureAccepted(answer, message, "package")) {
+    delegate_->OnPackageAnswerFatal(server::kMsgServerError);
+    return;
+  }
+  const server::Digests digests = urls_->endpoints().answer_keys.empty()
+                                      ? server::Digests::kOptional
+                                      : server::Digests::kRequired;
   server::JsonStrings members;
   server::PackageRule rule = server::PackageRule::kNotAnObject;
   if (server::ParseQueryJson(response, &members))
-    rule = server::CheckPackageMembers(members);
+    rule = server::CheckPackageMembers(members, digests);
   if (rule != server::PackageRule::kNone) {
+    QIV_LOG(true, "package answer refused: rule %d", static_cast<int>(rule));
     delegate_->OnPackageAnswerFatal(server::MessageForRule(rule));
     return;
   }
-  server::StorePackageMembers(members, strings_);
+  server::StorePackageMembers(members, strings_, digests);
   QIV_DLOG("server return download file size: %s", strings_->fileSize.c_str());
   delegate_->OnPackageAnswerAccepted(*strings_);
 
@@ -92,12 +119,17 @@ void PackageQuery::StartGameCenterQuery() {
   fetch_url_.fetcher->Start();
 }
 
-void PackageQuery::OnGameCenterAnswer(const std::string& response) {
+void PackageQuery::OnGameCenterAnswer(const net::UrlAnswer& answer) {
+  const std::string& response = answer.text;
   QIV_DLOG("游戏中心返回%s", response.c_str());
   if (response.empty()) {
     QIV_LOG(true, "Game center query failed");
     return;
   }
+  if (!SignatureAccepted(answer,
+                         server::GameAnswerMessage(game_id_, answer.bytes),
+                         "game-center"))
+    return;
   server::JsonStrings members;
   if (!server::ParseGameCenterJson(response, &members)) return;
   delegate_->OnGameCenterParamsReady(server::GameCenterParams(members));

@@ -11,6 +11,13 @@
 // closes). An accepted answer fills the package strings; the controller then
 // starts the range probe of the download server.
 //
+// When the endpoints name answer keys, both answers must carry a valid
+// signature ("X-Qiv-Signature") over the bytes received and the request
+// they answer: a package answer without one is refused like one that is not
+// JSON (the server error), and it must then name the install pack's digest;
+// a game-center answer without one is ignored. The log says why
+// ("package answer refused: bad signature").
+//
 // Threads: UI thread only (construct, call and destroy there; g_ui_loop and
 // g_io_loop must exist). The delayed retry holds only a weak pointer, so
 // destroying the query cancels it.
@@ -79,14 +86,18 @@ class PackageQuery : public net::FetchURLDelegate {
   int failed_queries() const { return failed_queries_; }
 
   // net::FetchURLDelegate.
-  void OnFetchUrlComplete(std::string response) override;
+  void OnFetchUrlComplete(const net::UrlAnswer& answer) override;
 
  private:
+  // True when no keys are configured or `answer` carries a good signature
+  // of `message`; otherwise logs "<what> answer refused: <reason>".
+  bool SignatureAccepted(const net::UrlAnswer& answer,
+                         const std::string& message, const char* what) const;
   // "infor?" + fresh signed parameters + "&version=" + version; stored as
   // the query URL.
   std::string BuildQueryUrl();
-  void OnPackageAnswer(const std::string& response);
-  void OnGameCenterAnswer(const std::string& response);
+  void OnPackageAnswer(const net::UrlAnswer& answer);
+  void OnGameCenterAnswer(const net::UrlAnswer& answer);
   void StartGameCenterQuery();
 
   Delegate* delegate_;

@@ -213,8 +213,8 @@ TEST_F(PackageQueryTest, GameCenterAnswerGivesLaunchParams) {
 class CountingQuery : public PackageQuery {
  public:
   using PackageQuery::PackageQuery;
-  void OnFetchUrlComplete(std::string response) override {
-    PackageQuery::OnFetchUrlComplete(response);
+  void OnFetchUrlComplete(const net::UrlAnswer& answer) override {
+    PackageQuery::OnFetchUrlComplete(answer);
     ++answers;
   }
   int answers = 0;

@@ -14,6 +14,11 @@ struct PackageStrings {
   std::string rcDownloadUrl;  // URL of the resource pack; empty: none
   std::string rcFileSize;     // its size in bytes
   std::string basePath;       // URL prefix of the preload packages
+  // SHA-256 of the install pack and of the resource pack: 64 lower-case
+  // hexadecimal digits, or empty when the answer gave none (a build that
+  // requires signed answers requires these too).
+  std::string fileSha256;
+  std::string rcFileSha256;
 };
 
 // The process-wide package strings. Written only by the package query on

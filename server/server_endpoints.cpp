@@ -32,6 +32,8 @@ ServerEndpoints BuildServerEndpoints(const EndpointSettings& settings,
   endpoints.access_token = credential.token;
   endpoints.access_secret = credential.secret;
   endpoints.mac_address = MacTextOrFallback(mac);
+  endpoints.answer_keys =
+      external_servers ? settings.answer_keys : settings.test_answer_keys;
   endpoints.log_post_host = settings.api_host;
   return endpoints;
 }

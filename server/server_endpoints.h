@@ -5,6 +5,7 @@
 // external-servers flag, the language index and the deployment settings.
 
 #include <string>
+#include <vector>
 
 #include "server/endpoint_settings.h"
 
@@ -22,6 +23,9 @@ struct ServerEndpoints {
   std::string access_token;
   std::string access_secret;
   std::string mac_address;
+  // Keys of the host set in use (EndpointSettings::answer_keys or
+  // test_answer_keys); empty when answers need no signature.
+  std::vector<std::string> answer_keys;
   // Target of the slow-download POST: always the production API host,
   // whatever the external-servers flag says. May carry a port.
   std::string log_post_host;

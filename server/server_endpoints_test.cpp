@@ -72,6 +72,31 @@ TEST(ServerEndpointsTest, LanguageIndexChoosesTheCredentialPair) {
   }
 }
 
+// Each host set is checked with its own keys: a build never takes the
+// test keys' signatures from the production hosts, nor the reverse.
+TEST(ServerEndpointsTest, AnswerKeysFollowTheHostSet) {
+  EndpointSettings settings = TestSettings();
+  settings.answer_keys = {"production"};
+  settings.test_answer_keys = {"test 1", "test 2"};
+  const struct {
+    bool external;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {true, {"production"}},
+      {false, {"test 1", "test 2"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.keys,
+              BuildServerEndpoints(settings, c.external, 0, "").answer_keys)
+        << c.external;
+  }
+  // The deployed build signs both host sets: one production key, the two
+  // test keys of testing/keys.
+  const EndpointSettings& d = DeployedEndpointSettings();
+  EXPECT_EQ(1u, d.answer_keys.size());
+  EXPECT_EQ(2u, d.test_answer_keys.size());
+}
+
 TEST(ServerEndpointsTest, NoAdapterGivesTheFallbackMac) {
   EXPECT_EQ("11:11:11:11:11:11",
             BuildServerEndpoints(TestSettings(), true, 6, "").mac_address);

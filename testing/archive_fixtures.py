@@ -281,7 +281,8 @@ def windows_path(path):
 
 def make_link_fixtures(out):
     """links/victim holds keep.txt; links/walk and links/delete each hold
-    plain/a.txt, file.txt and "inner", a symbolic link to links/victim.
+    plain/a.txt, file.txt and "inner", a symbolic link to links/victim;
+    links/held holds plain.bin and "folderlink" (to victim).
     Wine can make no link itself (no junctions, no symbolic links), but it
     reports a Unix symbolic link to a folder as FILE_ATTRIBUTE_REPARSE_POINT
     | FILE_ATTRIBUTE_DIRECTORY, as Windows reports a junction."""
@@ -297,6 +298,14 @@ def make_link_fixtures(out):
             with open(os.path.join(root, name), "wb") as f:
                 f.write(name.encode("ascii"))
         os.symlink(victim, os.path.join(root, "inner"))
+    # links/held: a plain file beside a link to a folder, for the file hold
+    # (installer/util/held_file_test.cpp). No link to a file: wine 8 shows
+    # one as the plain file it leads to.
+    held = os.path.join(links, "held")
+    os.makedirs(held)
+    with open(os.path.join(held, "plain.bin"), "wb") as f:
+        f.write(b"plain\n")
+    os.symlink(victim, os.path.join(held, "folderlink"))
 
 
 def main():

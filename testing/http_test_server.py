@@ -26,7 +26,9 @@ parameters, so one running server serves every test case at once:
 Resources:
   GET  /files/<name>        a file below the root folder
   GET  /_control/release    ends every stall in progress at once
-  GET  /text?body=<pct>     the percent-decoded body (may hold %00 bytes)
+  GET  /text?body=<pct>     the percent-decoded body (may hold %00 bytes);
+                            with signature=<pct> the answer carries it as
+                            the "X-Qiv-Signature" header
   GET  /fill?size=N         N bytes of "x"
   POST <any path>           the form body is recorded; the answer is "ok"
 
@@ -168,6 +170,8 @@ class _Handler(BaseHTTPRequestHandler):
         self.send_response(status)
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Accept-Ranges", "bytes")
+        if url.path == "/text" and "signature" in params:
+            self.send_header("X-Qiv-Signature", params["signature"])
         if status == 206:
             content_range = "bytes %d-%d/%d" % (begin, end - 1, size)
             if misbehave and "crange" in params:

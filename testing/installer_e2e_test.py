@@ -65,6 +65,16 @@ clicks Start):
                  second one still fetched; the resource pack is then left
                  out (apkDownloadFailed): standard shortcuts, no
                  bin\preload, the complete page as usual
+  rc_pack_swapped
+                 the server serves another resource pack (a valid ZIP) in
+                 place of the one whose digest the answer names: refused
+                 (logged), never unpacked, no preloads; the install
+                 completes with the standard shortcuts
+  preload_swapped
+                 the server serves other bytes in place of the first
+                 preload package: refused (logged) and deleted, not in
+                 bin\preload; the resource pack is then left out
+                 (apkDownloadFailed) as with preload_blocked
   quick_zh       LC_ALL=zh_CN.UTF-8: the Chinese description (its Install
                  button's place, the Chinese language logged), the custom
                  page and back, the Chinese shortcut names in the start-menu
@@ -184,6 +194,12 @@ INSTALL_CASES = {
     "preload_blocked": dict(exe_name="QivInstaller.exe", custom=False,
                             no_ranges=False, game=None,
                             rc=resource_pack.SETTINGS, preload_blocked=True),
+    "rc_pack_swapped": dict(exe_name="QivInstaller.exe", custom=False,
+                            no_ranges=False, game=None,
+                            rc=resource_pack.SETTINGS, substitute="rc"),
+    "preload_swapped": dict(exe_name="QivInstaller.exe", custom=False,
+                            no_ranges=False, game=None,
+                            rc=resource_pack.SETTINGS, substitute="preload"),
     "quick_zh": dict(exe_name="QivInstaller.exe", custom=False,
                      no_ranges=False, game=None, rc=None, language="zh"),
     "prev_install": dict(exe_name="QivInstaller.exe", custom=False,
@@ -208,7 +224,7 @@ class Run:
     def __init__(self, args, case, exe_name="QivInstaller.exe",
                  no_ranges=False, rc=None, rc_late=False, rc_missing=False,
                  rc_status=None, language="en", preload_status=None,
-                 rc_escape=False):
+                 rc_escape=False, substitute=None):
         self.language = language
         self.build = os.path.abspath(args.build)
         self.skin = os.path.join(self.build, "resources", "skin")
@@ -266,15 +282,19 @@ class Run:
         self.stall_knob = bool(preload_status) or bool(
             rc_status and rc_status not in (404, 410))
         # With a resource pack the install pack's parts past byte 0 wait
-        # until the installer logged its preload list (released by hand).
+        # until the installer logged its preload list (released by hand);
+        # a refused pack never gives one.
+        self.holds_for_list = bool(self.rc) and not rc_late and \
+            not rc_status and substitute != "rc"
         self.server = h.Server(packs,
                                os.path.join(self.work, "requests.jsonl"),
                                ignore_ranges=no_ranges,
                                rc_pack=self.rc["name"] if self.rc else None,
-                               hold_install_pack="by-hand" if self.rc and
-                               not rc_late and not rc_status else False,
+                               hold_install_pack="by-hand"
+                               if self.holds_for_list else False,
                                rc_pack_status=rc_status,
-                               preload_status=self.rc_refused)
+                               preload_status=self.rc_refused,
+                               substitute=substitute)
         if rc_late:
             # The pack comes only when the installation waits for it.
             self.server.server.rc_pack_release.clear()
@@ -1014,15 +1034,16 @@ def block_first_preload(run):
 def run_install(args, name, exe_name, custom, no_ranges, game, rc,
                 rc_late=False, rc_missing=False, rc_status=None,
                 preload_blocked=False, language="en", previous=None,
-                preload_status=None, rc_escape=False):
+                preload_status=None, rc_escape=False, substitute=None):
     run = Run(args, name, exe_name, no_ranges, rc, rc_late, rc_missing,
-              rc_status, language, preload_status, rc_escape)
+              rc_status, language, preload_status, rc_escape, substitute)
     run.previous = previous
     run.rc_settings = rc
     run.emulator = None
     run.at_pack = []
     # Whether the resource pack is applied (game shortcut, launch target).
-    rc_applied = rc is not None and not rc_status and not preload_blocked
+    rc_applied = rc is not None and not rc_status and not preload_blocked \
+        and not substitute
     failed = True
     try:
         if previous:
@@ -1064,7 +1085,7 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
         inst.wait_shot("page_download", lambda im: not h.button_is(
             im, "id_install", h.INSTALL_NORMAL, inst.controls), 30,
             "the download page")
-        if rc and not rc_late and not rc_status:
+        if run.holds_for_list:
             inst.wait_log("get apk download info success", 180)
             run.server.server.install_hold.release()
         # The hypervisor stand-in runs for 6 s (h.PACK_VM_WAIT_MS); the bar
@@ -1104,7 +1125,7 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
         extra = ()
         if rc_applied:
             extra = rc_extra_files(run, rc_late)
-        elif preload_blocked:
+        elif preload_blocked or substitute == "preload":
             # Unpacked for its preload list, never applied.
             extra = rc_extra_files(run, True)
         elif previous in ("plain", "stale_outside"):
@@ -1166,6 +1187,8 @@ def run_install(args, name, exe_name, custom, no_ranges, game, rc,
             check_blocked_preload(run, unix_dir, blocked)
         if rc_escape:
             check_escape_refused(run, unix_dir, escape_victim)
+        if substitute:
+            check_swapped(run, unix_dir, substitute)
         if rc and not launch_target_used(rc):
             check(inst.log_has("rccpathname refused"),
                   "the refused launch target not logged")
@@ -1265,6 +1288,36 @@ def check_blocked_preload(run, unix_dir, blocked):
           "the next package did not come after the skipped one")
     check(not os.path.exists(os.path.join(unix_dir, "bin", "preload")),
           "bin\\preload made for a left-out resource pack")
+
+
+def check_swapped(run, unix_dir, what):
+    """A substituted resource pack or preload package: served (the server
+    records it), refused by its digest (logged), none of it used."""
+    inst = run.installer
+    name = "rcpack" if what == "rc" else "preload"
+    swapped = [r for r in run.server.requests
+               if h.request_name(r) == name and r.get("substituted")]
+    check(swapped, "no substituted %s was served" % name)
+    if what == "rc":
+        check(inst.log_has("rc pack refused: SHA-256"),
+              "the substituted resource pack not logged")
+        check("preload" not in request_names(run.server.requests),
+              "preloads from a refused resource pack")
+        check(not os.path.exists(os.path.join(unix_dir, "bin", "conf.ini")),
+              "the refused resource pack was unpacked")
+    else:
+        check(inst.log_has("preload package refused: SHA-256"),
+              "the substituted preload package not logged")
+        check(inst.log_has("apk0 left out"),
+              "the refused preload package not logged as left out")
+        first = run.rc["preloads"][0]["name"]
+        leftovers = [os.path.join(d, n)
+                     for d, _, files in os.walk(run.prefix.path)
+                     for n in files if n == first]
+        check(not leftovers, "the refused package is still there: %r"
+              % leftovers)
+    check(not os.path.exists(os.path.join(unix_dir, "bin", "preload")),
+          "bin\\preload made from a refused pack")
 
 
 # -- the window cases --------------------------------------------------------

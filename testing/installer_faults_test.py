@@ -39,6 +39,13 @@ Package answers (PACKAGE_ANSWERS, one table):
                   the same started with "-fileurl:": the install completes
                   and records the probe's size as the backup pack's size
 
+Signed answers (SIGNED_ANSWERS): the package answer's signature is
+missing, names a key the build does not have, or no longer fits the body
+(changed after signing) or the request (signed for another "sign"): the
+notice (MsgServerError), the reason logged ("package answer refused: no
+header" ...), the query asked once, no pack request at all, nothing
+installed.
+
 Bad packs (BAD_PACKS; the notice is the one the extraction's code maps to:
 MsgUncompressFailed for 1, MsgCouldNotInstall for 11, MsgUncompressFailed
 + "errNo:" + code otherwise; no file outside the install folder; the packs
@@ -47,6 +54,11 @@ gone after the close):
   pack_crc        a stored (Copy) pack with one flipped byte: CRC error (3)
   pack_truncated  the install pack cut in half
   pack_parent     a pack with a "..\\evil.txt" entry (16): nothing escapes
+  pack_swapped    the server serves another valid pack of the same size in
+                  place of the one whose digest the answer names (its
+                  hypervisor stand-in would write a marker): errNo 20,
+                  nothing in the install folder, no marker, the pack gone,
+                  no "installed"
   locked_file     a previous installation (registry and folder) whose
                   bin\\apk.ico a program outside the emulator's list holds
                   open: code 11, MsgCouldNotInstall, the held file intact,
@@ -116,6 +128,14 @@ PACKAGE_ANSWERS = {
     "answer_captive": ("captive-portal", [], (), "MsgServerError"),
     "probe_size": ("filesize-wrong", [], (), "MsgServerError"),
     "probe_size_fileurl": ("filesize-wrong", [], ("-fileurl:",), None),
+}
+
+# name: (the server's signature fault, the reason logged)
+SIGNED_ANSWERS = {
+    "answer_unsigned": ("no-header", "no header"),
+    "answer_unknown_key": ("unknown-key", "unknown key"),
+    "answer_body_changed": ("body-changed", "bad signature"),
+    "answer_other_request": ("other-request", "bad signature"),
 }
 
 NETWORK_FAULTS = {
@@ -233,6 +253,8 @@ BAD_PACKS = {
     "pack_crc": (stored_crc, {3}),
     "pack_truncated": (truncated, None),  # any failure
     "pack_parent": (parent_entry, {16}),
+    # In a packs folder of its own: the server makes its substitute there.
+    "pack_swapped": (lambda shared, out: os.link(shared, out), {20}),
 }
 
 
@@ -245,7 +267,8 @@ def mark(run, what):
 class Run:
     def __init__(self, args, case, scenario="good", query_failures=(),
                  pack_faults=None, no_ranges=False, pack_maker=None,
-                 rc_junk=False, rc_maker=None):
+                 rc_junk=False, rc_maker=None, signature_fault=None,
+                 substitute=None):
         self.started = time.time()
         self.build = os.path.abspath(args.build)
         self.case = case
@@ -284,7 +307,9 @@ class Run:
                                ignore_ranges=no_ranges, scenario=scenario,
                                rc_pack=self.rc_name,
                                query_failures=query_failures,
-                               pack_faults=faults)
+                               pack_faults=faults,
+                               signature_fault=signature_fault,
+                               substitute=substitute)
         self.installer = None
         mark(self, "prefix and server ready")
 
@@ -551,9 +576,30 @@ def case_answer(args, name):
         run.close(failed)
 
 
+def case_signed_answer(args, name):
+    fault, reason = SIGNED_ANSWERS[name]
+    run = Run(args, name, signature_fault=fault)
+    failed = True
+    try:
+        reference = run.reference(MESSAGES["MsgServerError"])
+        inst = run.start()
+        h.check_notice(inst, reference)
+        check_ended_after_notice(run)
+        check(inst.log_has("package answer refused: " + reason),
+              "the refusal's reason %r not logged" % reason)
+        names = run.names()
+        check(names == ["infor"], "requests %r, expected one query" % names)
+        check_nothing_installed(run)
+        failed = False
+    finally:
+        run.close(failed)
+
+
 def case_bad_pack(args, name):
     maker, codes = BAD_PACKS[name]
-    run = Run(args, name, pack_maker=maker)
+    swapped = name == "pack_swapped"
+    run = Run(args, name, pack_maker=maker,
+              substitute="install" if swapped else None)
     failed = True
     try:
         # The gallery's dialog and the installer's sit in the same place:
@@ -589,9 +635,25 @@ def case_bad_pack(args, name):
         check("installed" not in run.names(), "installed reported")
         check(run.prefix.reg_query(run.setup_key()) is None,
               "install values written")
+        if swapped:
+            check_swapped_pack(run)
         failed = False
     finally:
         run.close(failed)
+
+
+def check_swapped_pack(run):
+    """The substitute went out, was refused by its digest before anything
+    of it was extracted or run, and is gone."""
+    served = [r for r in pack_requests(run) if r.get("substituted")]
+    check(served, "no substituted pack was served")
+    check(run.installer.log_has("install pack refused: SHA-256"),
+          "the refused pack not logged")
+    marker = os.path.join(run.prefix.path, "drive_c",
+                          run.server.server.SUBSTITUTE_MARKER)
+    check(not os.path.exists(marker), "the substitute's program ran")
+    installed = files_below(os.path.join(run.prefix.roaming, DIR_NAME))
+    check(not installed, "files in the install folder: %r" % installed[:5])
 
 
 def last_file_entry(pack, folder):
@@ -783,6 +845,7 @@ def main():
     cases = {}
     for names, run in ((NETWORK_FAULTS, case_network),
                        (PACKAGE_ANSWERS, case_answer),
+                       (SIGNED_ANSWERS, case_signed_answer),
                        (BAD_PACKS, case_bad_pack),
                        (("no_hypervisor", "rc_not_zip"), case_left_out)):
         cases.update({name: (lambda args, run=run: run(args, args.case))

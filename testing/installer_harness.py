@@ -623,13 +623,16 @@ class Server:
     center), serving `packs`. ignore_ranges: packs are always answered 200
     with the whole file, so the installer's range probe fails.
     pack_url_base: the answer names the install pack there instead (another
-    server serving the same file)."""
+    server serving the same file). signature_fault, substitute: the
+    server's answer-signature fault and substituted payload (None: signed
+    answers and the genuine files)."""
 
     def __init__(self, packs_folder, record_path, ignore_ranges=False,
                  scenario="good", rc_pack=None, hold_install_pack=False,
                  pace_held_parts=False, rc_pack_status=None,
                  query_failures=(), pack_faults=None, pack_url_base=None,
-                 preload_status=None, hold_query=False):
+                 preload_status=None, hold_query=False, signature_fault=None,
+                 substitute=None):
         if os.path.exists(record_path):
             os.remove(record_path)
         self.record_path = record_path
@@ -646,6 +649,8 @@ class Server:
         # Preload packages answered with a status for ever; the package
         # query held until the test sets query_release.
         self.server.preload_status = dict(preload_status or {})
+        self.server.signature_fault = signature_fault
+        self.server.substitute = substitute
         if hold_query:
             self.server.query_release.clear()
         # The ports are fixed: wait (bounded) while another run holds them.
