@@ -65,6 +65,14 @@ const std::string* Find(const JsonStrings& members, const char* name) {
   return it == members.end() ? nullptr : &it->second;
 }
 
+// The digest member `name` when it is well formed, else null.
+const std::string* FindDigest(const JsonStrings& members, const char* name) {
+  const std::string* digest = Find(members, name);
+  return digest != nullptr && IsDigestText(*digest) ? digest : nullptr;
+}
+
+}  // namespace
+
 bool ParseQueryJson(const std::string& text, JsonStrings* members) {
   try {
     Json::Value root;
@@ -76,14 +84,6 @@ bool ParseQueryJson(const std::string& text, JsonStrings* members) {
     return false;
   }
 }
-
-// The digest member `name` when it is well formed, else null.
-const std::string* FindDigest(const JsonStrings& members, const char* name) {
-  const std::string* digest = Find(members, name);
-  return digest != nullptr && IsDigestText(*digest) ? digest : nullptr;
-}
-
-}  // namespace
 
 PackageRule CheckPackageMembers(const JsonStrings& members, Digests digests) {
   const std::string* err_no = Find(members, "errNo");

@@ -166,8 +166,12 @@ TEST(PackageAnswerTest, UnusableRcSizeOrFolderNameCountsAsAbsent) {
 // keep a well-formed digest and ignore a malformed one.
 TEST(PackageAnswerTest, DigestsTable) {
   const std::string d(64, 'a');
+  const auto member = [](const char* name, const std::string& value) {
+    return std::string(",\"") + name + "\":\"" + value + "\"";
+  };
   const std::string rc =
       R"(,"rcDownloadUrl":"http://h/rc.zip","rcFileSize":"2048")";
+  const std::string file = member("fileSha256", d);
   const struct {
     std::string members;
     Digests digests;
@@ -176,43 +180,24 @@ TEST(PackageAnswerTest, DigestsTable) {
     std::string rc_url;
     std::string rc_digest;
   } cases[] = {
-      {R"(,"fileSha256":")" + d + R"(","rcFileSha256":")" + d +
-           ""
-           " + rc,
-           Digests::kRequired,
+      {file + member("rcFileSha256", d) + rc, Digests::kRequired,
        PackageRule::kNone, d, "http://h/rc.zip", d},
-      {R"(,"fileSha256":")" + d +
-           ""
-           " + rc, Digests::kRequired,
-           PackageRule::kNone,
-       d, "", ""},
-      {R"(,"fileSha256":")" + d + R"(","rcFileSha256":"ABC")" + rc,
-       Digests::kRequired, PackageRule::kNone, d, "", ""},
+      {file + rc, Digests::kRequired, PackageRule::kNone, d, "", ""},
+      {file + member("rcFileSha256", "ABC") + rc, Digests::kRequired,
+       PackageRule::kNone, d, "", ""},
       {rc, Digests::kRequired, PackageRule::kFileDigest, "", "", ""},
-      {R"(,"fileSha256":")" + std::string(64, 'A') +
-           ""
-           ", Digests::kRequired,
-           PackageRule::kFileDigest,
-       "", "", ""},
-      {R"(,"fileSha256":")" + d.substr(1) +
-           ""
-           ", Digests::kRequired,
-           PackageRule::kFileDigest,
-       "", "", ""},
-      {R"(,"fileSha256":")" + d +
-           "0"
-           ", Digests::kRequired,
-           PackageRule::kFileDigest,
-       "", "", ""},
+      {member("fileSha256", std::string(64, 'A')), Digests::kRequired,
+       PackageRule::kFileDigest, "", "", ""},
+      {member("fileSha256", d.substr(1)), Digests::kRequired,
+       PackageRule::kFileDigest, "", "", ""},
+      {member("fileSha256", d + "0"), Digests::kRequired,
+       PackageRule::kFileDigest, "", "", ""},
       {R"(,"fileSha256":64)", Digests::kRequired, PackageRule::kFileDigest, "",
        "", ""},
       // Unsigned: today's answers pass, digests are kept when well formed.
       {rc, Digests::kOptional, PackageRule::kNone, "", "http://h/rc.zip", ""},
-      {R"(,"fileSha256":"xyz","rcFileSha256":")" + d +
-           ""
-           " + rc,
-           Digests::kOptional,
-       PackageRule::kNone, "", "http://h/rc.zip", d},
+      {member("fileSha256", "xyz") + member("rcFileSha256", d) + rc,
+       Digests::kOptional, PackageRule::kNone, "", "http://h/rc.zip", d},
   };
   for (const auto& c : cases) {
     PackageStrings strings;
