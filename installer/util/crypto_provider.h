@@ -12,6 +12,13 @@
 
 #include "base/scoped_handle.h"
 
+// SHA-256 came to the RSA and AES provider with XP SP3; the headers show
+// the constant only to builds that ask for SP3 or later, and the XP build
+// asks for plain XP.
+#ifndef CALG_SHA_256
+#define CALG_SHA_256 (ALG_CLASS_HASH | ALG_TYPE_ANY | 12)  // ALG_SID_SHA_256
+#endif
+
 namespace util {
 
 struct CryptProviderTraits {
