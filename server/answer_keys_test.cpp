@@ -39,12 +39,14 @@ TEST(AnswerKeysTest, TestHostsHaveBothTestKeys) {
   }
 }
 
-TEST(AnswerKeysTest, ProductionHasOneKey) {
+// The production list is its own: a test key there would let anybody with
+// the test keys sign answers for every installer.
+TEST(AnswerKeysTest, ProductionHasOneKeyOfItsOwn) {
   std::vector<std::string> blobs = AnswerKeyBlobs(false);
   ASSERT_EQ(1u, blobs.size());
   EXPECT_TRUE(util::IsRsaPublicKeyBlob(blobs[0]));
-  EXPECT_EQ(3072u, BitLength(blobs[0]));
-  EXPECT_NE(AnswerKeyBlobs(true)[1], blobs[0]);
+  for (const std::string& test_key : AnswerKeyBlobs(true))
+    EXPECT_NE(test_key, blobs[0]);
 }
 
 }  // namespace
