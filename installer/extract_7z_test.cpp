@@ -10,6 +10,7 @@
 #include "base/scoped_handle.h"
 #include "installer/extract_part_path.h"
 #include "installer/util/file_util.h"
+#include "installer/util/held_file.h"
 #include "installer/util/zip_extractor.h"
 #include "testing/extract_test_util.h"
 
@@ -389,6 +390,14 @@ TEST_F(Extract7zTest, RunsAlongsideZipExtraction) {
   wchar_t after[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, after);
   EXPECT_STREQ(before, after);
+}
+
+// The installer holds a checked pack open (util::HeldFile) while it
+// unpacks it.
+TEST_F(Extract7zTest, ReadsAHeldArchive) {
+  util::HeldFile held;
+  ASSERT_TRUE(held.Hold(Fixture(L"lzma2.7z"), nullptr));
+  EXPECT_EQ(0, Extract7z(Fixture(L"lzma2.7z"), dest_));
 }
 
 }  // namespace

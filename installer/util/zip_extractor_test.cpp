@@ -7,6 +7,7 @@
 #include <string>
 
 #include "installer/util/file_util.h"
+#include "installer/util/held_file.h"
 #include "testing/extract_test_util.h"
 
 namespace util {
@@ -203,6 +204,13 @@ TEST(ZipItemRulesTest, ResolveWithinConfinement) {
       EXPECT_EQ(kZipBadArgument, res) << c.name;
     }
   }
+}
+
+// The installer holds a checked pack open (HeldFile) while it unpacks it.
+TEST_F(ZipExtractorTest, ReadsAHeldArchive) {
+  HeldFile held;
+  ASSERT_TRUE(held.Hold(Fixture(L"pack.zip"), nullptr));
+  EXPECT_TRUE(ExtractZipToFolder(Fixture(L"pack.zip"), bin_, install_));
 }
 
 }  // namespace
