@@ -62,14 +62,14 @@ TEST(PackDigestTest, HoldsTheCheckedFile) {
     ASSERT_TRUE(held.held());
     EXPECT_FALSE(WriteTestFile(pack, "xyz")) << c.expected;
     EXPECT_FALSE(DeleteFileW(pack.c_str())) << c.expected;
-    EXPECT_FALSE(
-        MoveFileW(pack.c_str(), folder.Child(L"moved.7z").c_str()));
+    EXPECT_FALSE(MoveFileW(pack.c_str(), folder.Child(L"moved.7z").c_str()));
     held.Release();
     EXPECT_EQ("abc", ReadTestFile(pack));
   }
   util::HeldFile held;
-  EXPECT_EQ(DigestCheck::kUnreadable,
-            HoldAndCheckDigest(folder.Child(L"absent.7z"), kAbc, "pack", &held));
+  EXPECT_EQ(
+      DigestCheck::kUnreadable,
+      HoldAndCheckDigest(folder.Child(L"absent.7z"), kAbc, "pack", &held));
   EXPECT_FALSE(held.held());
 }
 

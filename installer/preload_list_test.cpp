@@ -152,7 +152,7 @@ TEST(PreloadListTest, DecidesEachPackage) {
   for (const auto& c : cases) {
     PreloadList list;
     list.ready = true;
-    list.packages.push_back({c.url, c.name, c.size});
+    list.packages.push_back({c.url, c.name, c.size, ""});
     PreloadDecision decision = DecidePreload(list, 0);
     EXPECT_EQ(c.action, decision.action)
         << c.url << " " << c.name << " " << c.size;
@@ -204,6 +204,7 @@ TEST(PreloadListTest, SkippedPackageDoesNotStopTheOthers) {
         if (s == "setting") return k == "apkcount" ? "4" : "";
         if (s == "apk2" && k == "url") return "";
         if (s == "apk3" && k == "size") return "";
+        if (k == "sha256") return "";
         return k == "size" ? "10" : s + ".apk";
       },
       "http://h/", false);
