@@ -318,6 +318,7 @@ void CWebGameWindowEx::ExtractOnFileThread(std::wstring pack,
     const int code = check == installer::DigestCheck::kMismatch
                          ? installer::kExtractPackNotAuthentic
                          : 1;
+    QIV_DLOG("解压返回值为%d", code);
     g_ui_loop->PostTask(fastdelegate::Bind(
         this, &CWebGameWindowEx::OnExtractResult, false, code, start));
     return;

@@ -11,7 +11,7 @@
 
 namespace server {
 
-constexpr char kSignatureHeaderName[] = "X-Qiv-Signature";
+// The header's value arrives through net::HttpTransfer::kSignatureHeader.
 
 // Strict standard base64 (RFC 4648 alphabet "+/", "=" padding to a multiple
 // of four characters, unused bits of the last character zero). No
