@@ -243,8 +243,9 @@ std::string HttpTransfer::SignatureHeader(HINTERNET request) {
   // HTTP_QUERY_CUSTOM takes the header's name in the buffer and returns its
   // value there. A 3072-bit signature is 512 base64 digits; anything that
   // does not fit is no signature, and "?" says that something was there.
-  wchar_t value[1024];
-  wcscpy(value, kSignatureHeader);
+  wchar_t value[1024] = {};
+  static_assert(sizeof(kSignatureHeader) < sizeof(value), "name fits");
+  memcpy(value, kSignatureHeader, sizeof(kSignatureHeader));
   DWORD size = sizeof(value);
   if (!HttpQueryInfoW(request, HTTP_QUERY_CUSTOM, value, &size, nullptr))
     return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? "?" : "";
