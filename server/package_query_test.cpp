@@ -233,6 +233,20 @@ TEST_F(PackageQueryTest, GameCenterAnswerNestedBeyondTheReaderIsIgnored) {
   EXPECT_EQ(1u, RecordedRequestsTo("/games/simulator/nested").size());
 }
 
+// An answer signed for another game (recorded and replayed) is not this
+// game's: its launch parameters are not taken.
+TEST_F(PackageQueryTest, GameCenterAnswerSignedForAnotherGameIsIgnored) {
+  auto* query = new CountingQuery(&delegate_, &urls_, "3.5.1.0", &strings_);
+  query_.reset(query);
+  query->SetGameCenterQuery("replayed", false);
+  RunQuery("good");
+  ASSERT_TRUE(loops_.RunUntil([query] { return query->answers == 2; }));
+  EXPECT_EQ(1, delegate_.accepted);
+  EXPECT_EQ(0, delegate_.game_center);
+  EXPECT_TRUE(delegate_.launch_params.empty());
+  EXPECT_EQ(1u, RecordedRequestsTo("/games/simulator/replayed").size());
+}
+
 TEST_F(PackageQueryTest, FileUrlSwitchSkipsTheGameCenter) {
   query_->SetGameCenterQuery("5678", true);
   RunQuery("good");

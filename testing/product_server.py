@@ -11,7 +11,10 @@ manual runs of the installer started with "-unExternalQiv:":
   POST /api/token/file/v1_0/log                       slow-download log: "ok"
   GET  /games/simulator/<game id>                     game-center answer (JSON;
                                                       the id "nested": 2.2 KB of
-                                                      nested arrays)
+                                                      nested arrays; the id
+                                                      "replayed": signed for
+                                                      game "1234", as an answer
+                                                      recorded for another game)
   GET  /files/<name>                                  packs, with byte ranges
   GET  /control/scenario?name=N                       switch the scenario
   GET  /control/release-install-pack                  end the install-pack
@@ -690,10 +693,12 @@ class ProductServer(http_test_server.HttpTestServer):
 
     def game_signature(self, game_id, body):
         """The X-Qiv-Signature value of a game-center answer (signing_key;
-        signature_fault does not touch it)."""
+        signature_fault does not touch it; the id "replayed" gets a
+        signature made for game "1234")."""
+        signed_id = "1234" if game_id == "replayed" else game_id
         return answer_signing.header_value(
             self.signing_key, answer_signing.sign(
-                answer_signing.game_message(game_id, body),
+                answer_signing.game_message(signed_id, body),
                 SIGNING_KEYS[self.signing_key]))
 
     def substitute_for(self, path):
