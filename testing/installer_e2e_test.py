@@ -1402,15 +1402,14 @@ def run_agreement_text(args):
         before_text = h.text_mask(before, window)
         for round_, (x, y, painted) in enumerate(AGREEMENT_TEXT_CLICKS):
             inst.click("id_openurl")
-            frames = inst.wait(lambda: agreement_windows(inst), 30,
-                               "the agreement window (round %d)" % round_)
-            rect = h.window_rect(frames[0])
+            rect = inst.wait(lambda: agreement_rects(inst), 30,
+                             "the agreement window (round %d)" % round_)[0]
             if painted:
                 path = os.path.join(inst.work, "agreement_%d.png" % round_)
                 h.wait_until(lambda: h.screenshot(rect, path).bright_pixels(
                     (40, 60, 560, 250)) > 200, 15, "the agreement text")
             h.click(rect, x, y)
-            h.wait_until(lambda: not agreement_windows(inst), 30,
+            h.wait_until(lambda: not agreement_rects(inst), 30,
                          "the agreement closing (round %d)" % round_)
             h.wait_until(lambda: h.find_windows(inst.exe_name) == [inst.xid],
                          15, "only the main window left (windows %r, main "
@@ -1441,10 +1440,10 @@ def run_agreement_text(args):
         run.close(failed)
 
 
-def agreement_windows(inst):
-    return [x for x in h.find_windows(inst.exe_name)
-            if (lambda r: r and (r[2] - r[0], r[3] - r[1]) == (644, 360))(
-                h.window_rect(x))]
+def agreement_rects(inst):
+    """The rectangles of the agreement's windows (its size) on display."""
+    rects = (h.window_rect(x) for x in h.find_windows(inst.exe_name))
+    return [r for r in rects if r and (r[2] - r[0], r[3] - r[1]) == (644, 360)]
 
 
 def open_agreement(inst, timeout=30, on_frame=False):
@@ -1452,16 +1451,17 @@ def open_agreement(inst, timeout=30, on_frame=False):
     the frame beside the title with `on_frame` or in Chinese, else on the
     text."""
     inst.click("id_openurl")
-    frames = inst.wait(lambda: agreement_windows(inst), timeout,
-                       "the agreement window")
-    rect = h.window_rect(frames[0])
+    # The rectangle of the same reading that found the window: asked again,
+    # a window still settling may answer nothing.
+    rect = inst.wait(lambda: agreement_rects(inst), timeout,
+                     "the agreement window")[0]
     path = os.path.join(inst.work, "agreement.png")
     h.wait_until(lambda: h.screenshot(rect, path).bright_pixels(
         (40, 60, 560, 250)) > 200, 15, "the agreement text")
     inst.shots.append(path)
     h.click(rect, *((100, 20) if on_frame or inst.language == "zh"
                     else (300, 200)))
-    h.wait_until(lambda: not agreement_windows(inst), 30,
+    h.wait_until(lambda: not agreement_rects(inst), 30,
                  "the agreement closing")
     # Its text window goes with it: nothing of the agreement is left over
     # the main window.
