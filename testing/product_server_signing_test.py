@@ -10,9 +10,7 @@ import hashlib
 import io
 import json
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 import urllib.error
 import urllib.request
@@ -23,7 +21,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "server"))
 import answer_signing  # noqa: E402
 import product_server  # noqa: E402
-from product_server_test import SIGN, SIGNED  # noqa: E402
+from product_server_test import SIGN, SIGNED, PacksServerTest  # noqa: E402
 
 INSTALL = bytes(range(256)) * 64
 
@@ -35,29 +33,10 @@ def test_keys():
     return dict(enumerate(keys, 1))
 
 
-class SignedServerTest(unittest.TestCase):
+class SignedServerTest(PacksServerTest):
+    INSTALL = INSTALL
+    WORK_PREFIX = "qiv-signing-test."
     keys = test_keys()
-
-    def setUp(self):
-        self.work = tempfile.mkdtemp(prefix="qiv-signing-test.")
-        self.packs = os.path.join(self.work, "packs")
-        os.makedirs(self.packs)
-        with open(os.path.join(self.packs, "install.7z"), "wb") as f:
-            f.write(INSTALL)
-        self.record = os.path.join(self.work, "record.jsonl")
-        self.servers = []
-
-    def tearDown(self):
-        for server in self.servers:
-            server.stop()
-        shutil.rmtree(self.work)
-
-    def start(self, **switches):
-        server = product_server.ProductServer(self.packs, self.record,
-                                              **switches)
-        self.servers.append(server)
-        self.base = "http://127.0.0.1:%d" % server.start()
-        return server
 
     def get(self, path, headers=None):
         """(status, headers, body)."""

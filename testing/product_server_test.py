@@ -279,13 +279,15 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(product_server.NESTED_LEVELS, body.count(b"]"))
 
 
-class ResourcePackTest(unittest.TestCase):
-    """The resource pack and the install-pack hold, switched on."""
+class PacksServerTest(unittest.TestCase):
+    """A product server (or several) on a packs folder of the test's own,
+    which holds INSTALL as its install pack; no test of its own."""
 
     INSTALL = bytes(range(256)) * 160  # 40960 bytes
+    WORK_PREFIX = "qiv-product-packs."
 
     def setUp(self):
-        self.work = tempfile.mkdtemp(prefix="qiv-product-rc.")
+        self.work = tempfile.mkdtemp(prefix=self.WORK_PREFIX)
         self.packs = os.path.join(self.work, "packs")
         os.makedirs(self.packs)
         with open(os.path.join(self.packs, "install.7z"), "wb") as f:
@@ -304,6 +306,12 @@ class ResourcePackTest(unittest.TestCase):
         self.servers.append(server)
         self.base = "http://127.0.0.1:%d" % server.start()
         return server
+
+
+class ResourcePackTest(PacksServerTest):
+    """The resource pack and the install-pack hold, switched on."""
+
+    WORK_PREFIX = "qiv-product-rc."
 
     get = ServerTest.get
 
