@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "UI/progress_pacer.h"
 #include "UI/update_dialog.h"
 #include "base/ref_counted.h"
 #include "installer/download_rules.h"
@@ -111,13 +112,24 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   bool IsChecked(const wchar_t* id) const;
   std::wstring EditText(const wchar_t* id) const;
   void SetEditText(const wchar_t* id, const std::wstring& text);
+  // The download page's progress: the bar's value and the line beside it
+  // (the bytes so far). Each call updates the state at once; the screen
+  // follows at most about 30 times a second, and only when what it shows
+  // would change (progress_pacer.h).
   void SetProgress(float value);
+  void SetProgressLine(const std::wstring& text);
   // Shows a page panel and logs "page shown: <id>".
   void ShowPage(const wchar_t* id);
   // Resizes the window (keeping its place) and so its layered surface.
   void ResizeWindow(int width, int height);
   // The message of `id` in the run's language.
   std::wstring Message(installer::MessageId id) const;
+
+  // The progress's paced painting (SetProgress).
+  ui::ProgressFrame CurrentProgressFrame() const;
+  void OfferProgressFrame();
+  void PaintDueProgress();
+  void PaintProgress();
 
   // Handlers.
   int OnCloseClick();
@@ -306,6 +318,11 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   bool shakeHidStatus_ = false;
   bool statusLineWasVisible_[2] = {false, false};
   DWORD extractStartTime_ = 0;
+  // The progress's state, what of it was last painted, and when.
+  float progressValue_ = 0.0f;
+  std::wstring progressLine_;
+  std::wstring progressLinePainted_;
+  ui::ProgressPacer progressPacer_;
   std::wstring errorMessage_;
   std::string errorKind_;
   std::string gameId_;

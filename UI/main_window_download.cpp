@@ -179,12 +179,11 @@ void CWebGameWindowEx::OnFetchFileProgress(float fraction) {
 void CWebGameWindowEx::OnMultiPartProgress(float fraction, double bytes_done,
                                            DWORD total_bytes) {
   if (closing_) return;
-  SetProgress(installer::DownloadBarValue(fraction));
   wchar_t text[64];
   std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%.1fM/%.1fM",
                 bytes_done / 1048576.0, total_bytes / 1048576.0);
-  SetControlTitle(L"id_static_downing_size", text);
-  RepaintControl(L"id_static_downing_size");
+  progressLine_ = text;
+  SetProgress(installer::DownloadBarValue(fraction));
 }
 
 void CWebGameWindowEx::OnMultiPartComplete() {

@@ -146,9 +146,8 @@ void CWebGameWindowEx::OnApkFetchProgress(float fraction) {
   std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%.1fM/%.1fM",
                 currentApkSize_ * static_cast<double>(fraction) / 1048576.0,
                 currentApkSize_ / 1048576.0);
-  SetControlTitle(L"id_static_downing_size", text);
   ShowControl(L"id_static_downing_size", true);
-  RepaintControl(L"id_static_downing_size");
+  SetProgressLine(text);
 }
 
 void CWebGameWindowEx::DeleteApkFile(std::wstring path) {
