@@ -201,14 +201,16 @@ TEST_F(SingleRangeRetryTest, RefusedRangesBackOffAndHonourRetryAfter) {
   ASSERT_EQ(owner_.delays_ms.size(), 3u);
   EXPECT_LE(owner_.delays_ms[2], kRetryFirstMaxMs);
 
-  // "Retry-After: 3" on the first try: waited out, up to half again.
+  // Package 3 is answered "Retry-After: 3" on its first try: waited out,
+  // up to half as long again.
   owner_.events.clear();
   owner_.times.clear();
   owner_.delays_ms.clear();
-  rc.StartRange(
+  owner_.apk_index = 3;
+  apk.StartRange(
       server_.FileUrl("busy.zip", "status=503&retry_after=3&drops=1&tag=ra"),
-      rc_file, 0, 50000, 0);
-  ASSERT_TRUE(loops_.RunUntil([&] { return owner_.successes("rc") == 1; }));
+      apk_file, 0, 50000, 0);
+  ASSERT_TRUE(loops_.RunUntil([&] { return owner_.successes("apk") == 1; }));
   ASSERT_EQ(owner_.delays_ms.size(), 1u);
   EXPECT_GE(owner_.delays_ms[0], 3000u);
   EXPECT_LE(owner_.delays_ms[0], 4500u);
