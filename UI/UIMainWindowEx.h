@@ -48,6 +48,7 @@
 #include "net/fetch_delegates.h"
 #include "net/fetch_file.h"
 #include "net/multi_part_download.h"
+#include "net/retry_rule.h"
 #include "net/single_range_retry.h"
 #include "net/test_break_point.h"
 #include "server/package_query.h"
@@ -71,7 +72,6 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   static constexpr int64_t kDownloadUrlPollUs = 200000;
   static constexpr int64_t kProbePollUs = 200000;
   static constexpr int64_t kResourcePackPollUs = 400000;
-  static constexpr int64_t kSingleRetryDelayUs = 2000000;
   static constexpr DWORD kFailedFileDeleteDelayMs = 500;
 
   // UI thread; g_ui_loop, g_file_loop and g_io_loop must exist. The window
@@ -379,6 +379,8 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   ReportSender reports_;
   net::CTestBreakPoint probe_;
   net::CFetchFile fetchFile_;
+  // The single stream's retries (net/retry_rule.h).
+  net::RetryBackoff singleBackoff_;
   net::CBreakPointFetchRcPack rcPack_;
   net::CBreakPointFetchApk apk_;
   net::SingleRangeRetry rcRetry_;

@@ -17,6 +17,7 @@
 #include "installer/system_access.h"
 #include "installer/util/string_conv.h"
 #include "net/reserve_file.h"
+#include "net/retry_random.h"
 #include "server/report_urls.h"
 #include "settings/global.h"
 #include "simlog/log.h"
@@ -143,17 +144,22 @@ void CWebGameWindowEx::OnFetchFileComplete(bool ok,
       errorMessage_ = Message(installer::MsgDownloadDiskFull);
       ShowFatalError(errorMessage_);
       return;
-    case installer::SingleStreamFailure::kRetry:
+    case installer::SingleStreamFailure::kRetry: {
       ++fetchFile_.failure_count;
       // Only the failed file goes: the folder stays for the retry's new file
       // and for the resource pack downloading beside it.
       g_file_loop->PostTask(fastdelegate::Bind(&installer::DeleteFailedPackFile,
                                                installPackPath_,
                                                kFailedFileDeleteDelayMs));
+      const uint32_t delay_ms = singleBackoff_.NextDelayMs(
+          info->progressed(), info->retry_after_ms, net::NextRetryRandom());
+      QIV_DLOG("single stream retries in %lu ms (attempt %d)",
+               static_cast<unsigned long>(delay_ms), singleBackoff_.attempt());
       g_ui_loop->PostDelayedTask(
           fastdelegate::Bind(this, &CWebGameWindowEx::RetrySingleDownload),
-          kSingleRetryDelayUs);
+          static_cast<int64_t>(delay_ms) * 1000);
       return;
+    }
   }
 }
 
