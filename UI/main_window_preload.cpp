@@ -9,7 +9,8 @@
 // that brought no byte for a minute (installer/single_download_failure.h).
 // A fetched package is checked against its "sha256" and held until it is
 // copied into place; one that differs is deleted (apkDownloadFailed).
-// Every other failed transfer is resumed after 1 s.
+// Every other failed transfer is resumed after the retry rule's delay
+// (net/retry_rule.h).
 #include <windows.h>
 
 #include <cstdio>

@@ -5,7 +5,8 @@
 //
 // --parts 4: range probe, then the four-part download (file reserved first,
 // broken parts resumed). --parts 1: one file GET, the whole file fetched
-// again after each failure (2 s later), as the single-stream download does.
+// again after each failure (after the retry rule's delay), as the
+// single-stream download does.
 // The last line printed is
 //   bytes=<n> seconds=<s> MBps=<MiB per second> retries=<r>
 // preceded by a line with the process's CPU seconds. Exit code 0 only when
