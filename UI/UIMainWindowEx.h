@@ -153,6 +153,9 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   // `parent` (util::ProbeLibrary), probes, removes the folder.
   void ProbeOpenGLOnFileThread(std::wstring parent);
   void OnOpenGLProbed(bool too_old);
+  // File thread: the pack folder's layout (installer::ChoosePackFolder) and
+  // its clean-up at exit; OnDownloadPathsReady on the UI thread, or, when no
+  // layout free of links could be had, MsgCouldNotInstall with nothing made.
   void PrepareDownloadPathsOnFileThread(std::wstring local_appdata);
   void OnDownloadPathsReady(installer::DownloadPaths paths);
   void StartQueryJson();
