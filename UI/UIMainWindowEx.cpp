@@ -3,6 +3,7 @@
 // window answers first, and the folder dialog.
 #include "UI/UIMainWindowEx.h"
 
+#include <mmsystem.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -10,7 +11,9 @@
 
 #include "UI/main_window_rules.h"
 #include "UI/update_dialog.h"
+#include "base/bind.h"
 #include "base/layer_loop.h"
+#include "base/message_loop.h"
 #include "installer/fat32_check.h"
 #include "installer/install_path_rule.h"
 #include "installer/system_access.h"
@@ -132,9 +135,54 @@ void CWebGameWindowEx::SetEditText(const wchar_t* id,
 }
 
 void CWebGameWindowEx::SetProgress(float value) {
+  progressValue_ = value;
+  OfferProgressFrame();
+}
+
+void CWebGameWindowEx::SetProgressLine(const std::wstring& text) {
+  progressLine_ = text;
+  OfferProgressFrame();
+}
+
+ui::ProgressFrame CWebGameWindowEx::CurrentProgressFrame() const {
+  ui::ProgressFrame frame;
+  if (auto* bar = dynamic_cast<const uikit::CProgressCtl*>(
+          FindControl(L"id_progress_download")))
+    frame.fill_pixels = bar->FillPixels(progressValue_);
+  frame.percent = uikit::CProgressCtl::PercentText(progressValue_);
+  frame.detail = progressLine_;
+  return frame;
+}
+
+void CWebGameWindowEx::OfferProgressFrame() {
+  const ui::ProgressPacer::Decision decision =
+      progressPacer_.Offer(CurrentProgressFrame(), timeGetTime());
+  if (decision.action == ui::ProgressPacer::Action::kPaintNow) {
+    PaintProgress();
+  } else if (decision.action == ui::ProgressPacer::Action::kPaintLater) {
+    g_ui_loop->PostDelayedTask(
+        fastdelegate::Bind(this, &CWebGameWindowEx::PaintDueProgress),
+        static_cast<int64_t>(decision.delay_ms) * 1000);
+  }
+}
+
+void CWebGameWindowEx::PaintDueProgress() {
+  if (closing_) return;
+  if (progressPacer_.Due(CurrentProgressFrame())) PaintProgress();
+}
+
+void CWebGameWindowEx::PaintProgress() {
   if (auto* bar = dynamic_cast<uikit::CProgressCtl*>(
           FindControl(L"id_progress_download")))
-    bar->SetProgress(value);
+    bar->SetProgress(progressValue_);
+  // The line is only written when the progress changed it: other steps show
+  // and hide it, and an unchanged text must not come back over theirs.
+  if (progressLine_ != progressLinePainted_) {
+    SetControlTitle(L"id_static_downing_size", progressLine_);
+    RepaintControl(L"id_static_downing_size");
+    progressLinePainted_ = progressLine_;
+  }
+  progressPacer_.Painted(CurrentProgressFrame(), timeGetTime());
 }
 
 void CWebGameWindowEx::ShowPage(const wchar_t* id) {

@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "UI/progress_pacer.h"
 #include "UI/update_dialog.h"
 #include "base/ref_counted.h"
 #include "installer/account_plan.h"
@@ -54,6 +55,7 @@
 #include "net/fetch_delegates.h"
 #include "net/fetch_file.h"
 #include "net/multi_part_download.h"
+#include "net/retry_rule.h"
 #include "net/single_range_retry.h"
 #include "net/test_break_point.h"
 #include "server/package_query.h"
@@ -77,7 +79,6 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   static constexpr int64_t kDownloadUrlPollUs = 200000;
   static constexpr int64_t kProbePollUs = 200000;
   static constexpr int64_t kResourcePackPollUs = 400000;
-  static constexpr int64_t kSingleRetryDelayUs = 2000000;
   static constexpr DWORD kFailedFileDeleteDelayMs = 500;
 
   // UI thread; g_ui_loop, g_file_loop and g_io_loop must exist. The window
@@ -131,13 +132,24 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   bool IsChecked(const wchar_t* id) const;
   std::wstring EditText(const wchar_t* id) const;
   void SetEditText(const wchar_t* id, const std::wstring& text);
+  // The download page's progress: the bar's value and the line beside it
+  // (the bytes so far). Each call updates the state at once; the screen
+  // follows at most about 30 times a second, and only when what it shows
+  // would change (progress_pacer.h).
   void SetProgress(float value);
+  void SetProgressLine(const std::wstring& text);
   // Shows a page panel and logs "page shown: <id>".
   void ShowPage(const wchar_t* id);
   // Resizes the window (keeping its place) and so its layered surface.
   void ResizeWindow(int width, int height);
   // The message of `id` in the run's language.
   std::wstring Message(installer::MessageId id) const;
+
+  // The progress's paced painting (SetProgress).
+  ui::ProgressFrame CurrentProgressFrame() const;
+  void OfferProgressFrame();
+  void PaintDueProgress();
+  void PaintProgress();
 
   // Handlers.
   int OnCloseClick();
@@ -161,6 +173,9 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   // `parent` (util::ProbeLibrary), probes, removes the folder.
   void ProbeOpenGLOnFileThread(std::wstring parent);
   void OnOpenGLProbed(bool too_old);
+  // File thread: the pack folder's layout (installer::ChoosePackFolder) and
+  // its clean-up at exit; OnDownloadPathsReady on the UI thread, or, when no
+  // layout free of links could be had, MsgCouldNotInstall with nothing made.
   void PrepareDownloadPathsOnFileThread(std::wstring local_appdata);
   void OnDownloadPathsReady(installer::DownloadPaths paths);
   void StartQueryJson();
@@ -366,6 +381,11 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   bool shakeHidStatus_ = false;
   bool statusLineWasVisible_[2] = {false, false};
   DWORD extractStartTime_ = 0;
+  // The progress's state, what of it was last painted, and when.
+  float progressValue_ = 0.0f;
+  std::wstring progressLine_;
+  std::wstring progressLinePainted_;
+  ui::ProgressPacer progressPacer_;
   std::wstring errorMessage_;
   std::string errorKind_;
   std::string gameId_;
@@ -422,6 +442,8 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   ReportSender reports_;
   net::CTestBreakPoint probe_;
   net::CFetchFile fetchFile_;
+  // The single stream's retries (net/retry_rule.h).
+  net::RetryBackoff singleBackoff_;
   net::CBreakPointFetchRcPack rcPack_;
   net::CBreakPointFetchApk apk_;
   net::SingleRangeRetry rcRetry_;

@@ -17,6 +17,7 @@
 #include "installer/system_access.h"
 #include "installer/util/string_conv.h"
 #include "net/reserve_file.h"
+#include "net/retry_random.h"
 #include "server/report_urls.h"
 #include "settings/global.h"
 #include "simlog/log.h"
@@ -143,17 +144,22 @@ void CWebGameWindowEx::OnFetchFileComplete(bool ok,
       errorMessage_ = Message(installer::MsgDownloadDiskFull);
       ShowFatalError(errorMessage_, installer::RunOutcome::kDownloadFailed);
       return;
-    case installer::SingleStreamFailure::kRetry:
+    case installer::SingleStreamFailure::kRetry: {
       ++fetchFile_.failure_count;
       // Only the failed file goes: the folder stays for the retry's new file
       // and for the resource pack downloading beside it.
       g_file_loop->PostTask(fastdelegate::Bind(&installer::DeleteFailedPackFile,
                                                installPackPath_,
                                                kFailedFileDeleteDelayMs));
+      const uint32_t delay_ms = singleBackoff_.NextDelayMs(
+          info->progressed(), info->retry_after_ms, net::NextRetryRandom());
+      QIV_DLOG("single stream retries in %lu ms (attempt %d)",
+               static_cast<unsigned long>(delay_ms), singleBackoff_.attempt());
       g_ui_loop->PostDelayedTask(
           fastdelegate::Bind(this, &CWebGameWindowEx::RetrySingleDownload),
-          kSingleRetryDelayUs);
+          static_cast<int64_t>(delay_ms) * 1000);
       return;
+    }
   }
 }
 
@@ -179,12 +185,11 @@ void CWebGameWindowEx::OnFetchFileProgress(float fraction) {
 void CWebGameWindowEx::OnMultiPartProgress(float fraction, double bytes_done,
                                            DWORD total_bytes) {
   if (closing_) return;
-  SetProgress(installer::DownloadBarValue(fraction));
   wchar_t text[64];
   std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%.1fM/%.1fM",
                 bytes_done / 1048576.0, total_bytes / 1048576.0);
-  SetControlTitle(L"id_static_downing_size", text);
-  RepaintControl(L"id_static_downing_size");
+  progressLine_ = text;
+  SetProgress(installer::DownloadBarValue(fraction));
 }
 
 void CWebGameWindowEx::OnMultiPartComplete() {

@@ -23,6 +23,7 @@
 #include "installer/install_steps.h"
 #include "installer/medium_integrity.h"
 #include "installer/opengl_probe.h"
+#include "installer/pack_folder_choice.h"
 #include "installer/previous_install.h"
 #include "installer/shortcut_maker.h"
 #include "installer/system_access.h"
@@ -40,9 +41,6 @@ namespace {
 using installer::CloseAction;
 
 std::string Ansi(const std::wstring& text) { return util::WideToAnsi(text); }
-
-// Fresh folders tried for the packs when the pack folder passes a link.
-constexpr int kFreshPackFolderAttempts = 5;
 
 // File thread: the install folder and its parents.
 void CreateInstallFolder(std::wstring folder) {
@@ -147,34 +145,27 @@ void CWebGameWindowEx::PrepareDownloadPathsOnFileThread(
     std::wstring local_appdata) {
   const long long first = static_cast<long long>(time(nullptr));
   const long long second = static_cast<long long>(time(nullptr));
-  installer::DownloadPaths paths =
-      installer::MakeDownloadPaths(local_appdata, first, second);
-  // What goes when the file thread ends: the download folder, or the fresh
-  // folder that holds it.
-  std::wstring cleanup = paths.download_folder;
-  const std::wstring local =
-      util::WithoutTrailingSeparators(util::FullPathOf(local_appdata));
   // Any user may plant a junction as the pack folder (or its apkpack): the
-  // packs then go below a fresh folder this process makes itself.
-  for (int attempt = 0;
-       attempt < kFreshPackFolderAttempts &&
-       util::HasLinkBelow(local, util::FullPathOf(paths.apk_folder));
-       ++attempt) {
-    const std::wstring fresh = local_appdata + L"\\QivInsFresh" +
-                               std::to_wstring(first) + L"_" +
-                               std::to_wstring(attempt);
-    QIV_LOG(true, "pack folder passes a link: packs go to %s",
-            Ansi(fresh).c_str());
-    if (util::PathExists(fresh) || !CreateDirectoryW(fresh.c_str(), nullptr))
-      continue;
-    paths = installer::MoveDownloadFolder(paths, fresh, first, second);
-    cleanup = fresh;
+  // packs then go below a fresh folder this process makes for itself, and
+  // never through the link.
+  installer::RealPackFolderAccess access;
+  const installer::PackFolderChoice choice =
+      installer::ChoosePackFolder(&access, local_appdata, first, second);
+  if (!choice.usable) {
+    QIV_LOG(true, "pack folder unusable, it passes a link: %s",
+            Ansi(local_appdata).c_str());
+    g_ui_loop->PostTask(fastdelegate::Bind(
+        this, &CWebGameWindowEx::FailWith, installer::MsgCouldNotInstall,
+        std::string(), installer::RunOutcome::kInstallFailed));
+    return;
   }
+  const installer::DownloadPaths& paths = choice.paths;
   util::CreateParentFolders(paths.download_folder.c_str());
   util::CreateParentFolders(paths.apk_folder.c_str());
   // Whatever the outcome of the run, the packs go when the file thread ends.
-  g_file_loop->PostExitTask(fastdelegate::Bind(
-      &installer::DeletePackFiles, paths.install_pack_path, cleanup));
+  g_file_loop->PostExitTask(fastdelegate::Bind(&installer::DeletePackFiles,
+                                               paths.install_pack_path,
+                                               choice.cleanup_folder));
   g_ui_loop->PostTask(
       fastdelegate::Bind(this, &CWebGameWindowEx::OnDownloadPathsReady, paths));
 }

@@ -9,7 +9,8 @@
 // that brought no byte for a minute (installer/single_download_failure.h).
 // A fetched package is checked against its "sha256" and held until it is
 // copied into place; one that differs is deleted (apkDownloadFailed).
-// Every other failed transfer is resumed after 1 s.
+// Every other failed transfer is resumed after the retry rule's delay
+// (net/retry_rule.h).
 #include <windows.h>
 
 #include <cstdio>
@@ -146,9 +147,8 @@ void CWebGameWindowEx::OnApkFetchProgress(float fraction) {
   std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%.1fM/%.1fM",
                 currentApkSize_ * static_cast<double>(fraction) / 1048576.0,
                 currentApkSize_ / 1048576.0);
-  SetControlTitle(L"id_static_downing_size", text);
   ShowControl(L"id_static_downing_size", true);
-  RepaintControl(L"id_static_downing_size");
+  SetProgressLine(text);
 }
 
 void CWebGameWindowEx::DeleteApkFile(std::wstring path) {

@@ -33,11 +33,23 @@ SingleStreamFailure DecideSingleStreamFailure(DWORD error_code) {
 }
 
 std::wstring RetryPackPath(const std::wstring& old_path, long long now) {
+  static const wchar_t kPrefix[] = L"QivPackZip";
+  const size_t prefix_length = sizeof(kPrefix) / sizeof(kPrefix[0]) - 1;
   const size_t slash = old_path.find_last_of(L"\\/");
-  const std::wstring folder = slash == std::wstring::npos
-                                  ? std::wstring()
-                                  : old_path.substr(0, slash + 1);
-  return folder + L"QivPackZip" + std::to_wstring(now);
+  const size_t name_at = slash == std::wstring::npos ? 0 : slash + 1;
+  const std::wstring folder = old_path.substr(0, name_at);
+  // Retries may come within a second of each other: the failed file, still
+  // to be deleted, must not have the new one's name.
+  const std::wstring name = old_path.substr(name_at);
+  if (name.compare(0, prefix_length, kPrefix) == 0 &&
+      name.size() > prefix_length && name.size() <= prefix_length + 18 &&
+      name.find_first_not_of(L"0123456789", prefix_length) ==
+          std::wstring::npos) {
+    const long long previous =
+        std::wcstoll(name.c_str() + prefix_length, nullptr, 10);
+    if (now <= previous) now = previous + 1;
+  }
+  return folder + kPrefix + std::to_wstring(now);
 }
 
 DownloadPaths MakeDownloadPaths(const std::wstring& local_appdata,

@@ -41,7 +41,8 @@ ProbeDecision DecideProbeResult(bool probe_ok, DWORD content_length,
 
 enum class SingleStreamFailure {
   kDiskFull,  // the file's size could not be reserved: notice, then close
-  kRetry,     // anything else: the whole pack again into a new file in 2 s
+  kRetry,     // anything else: the whole pack again into a new file after
+              // the retry rule's delay (net/retry_rule.h)
 };
 
 // What a failed single-stream download with fetch error `error_code` leads
@@ -49,7 +50,11 @@ enum class SingleStreamFailure {
 SingleStreamFailure DecideSingleStreamFailure(DWORD error_code);
 
 // The file of a single-stream retry: the folder of `old_path` (up to and
-// including its last "\" or "/") + "QivPackZip" + `now` in decimal.
+// including its last "\" or "/") + "QivPackZip" + `now` in decimal. When
+// `old_path` is itself a retry's file of that second or later (retries can
+// come less than a second apart), the number is one more than its own, so
+// that the new file never takes the name of the failed one, which is still
+// to be deleted.
 std::wstring RetryPackPath(const std::wstring& old_path, long long now);
 
 // The download folder's layout under the Local AppData folder.

@@ -60,6 +60,29 @@ TEST(DownloadPathsTest, LayoutAndRetryName) {
   EXPECT_EQ(L"QivPackZip5", RetryPackPath(L"nofolder", 5));
 }
 
+// Single-stream retries less than a second apart: each file is named anew,
+// never after the failed one (whose deletion is pending).
+TEST(DownloadRulesTest, RetryPackPathNeverReusesTheFailedName) {
+  const struct {
+    const wchar_t* old_path;
+    long long now;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"C:\\d\\QivPackZip1700000123", 1700000123,
+       L"C:\\d\\QivPackZip1700000124"},  // the same second
+      {L"C:\\d\\QivPackZip1700000124", 1700000123,
+       L"C:\\d\\QivPackZip1700000125"},  // ahead of the clock already
+      {L"C:\\d\\QivPackZip1700000123", 1700000130,
+       L"C:\\d\\QivPackZip1700000130"},  // later: the clock's second
+      {L"C:\\d\\QivInsPack1700000123", 1700000123,
+       L"C:\\d\\QivPackZip1700000123"},  // the first file has another name
+      {L"C:\\d\\QivPackZip17x", 5, L"C:\\d\\QivPackZip5"},  // not a retry's
+      {L"C:\\d\\QivPackZip", 5, L"C:\\d\\QivPackZip5"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.expected, RetryPackPath(c.old_path, c.now)) << c.old_path;
+}
+
 bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -29,10 +29,6 @@ namespace {
 constexpr size_t kMaxOutputPath = 500;
 // The most bytes handed to the writer (or written) at once.
 constexpr size_t kReadPiece = 1 << 18;
-// Files this large the decoding thread always writes itself, as it does
-// any file that does not fit into the writer's ring at the moment
-// (extract_writer.h).
-constexpr UInt64 kOwnFileSize = ExtractWriter::kRingSize / 2;
 constexpr size_t kLookBufferSize = 1 << 16;
 // The attribute bits a file may take from the archive (7-Zip puts Unix mode
 // bits and a marker above them, which SetFileAttributesW refuses).
@@ -197,7 +193,7 @@ int Extraction7z::ExtractEntries() {
   for (UInt32 i = 0; i < db_.NumFiles; ++i)
     total_ += SzArEx_GetFileSize(&db_, i);
   for (UInt32 i = 0; i < db_.NumFiles && res == SZ_OK; ++i) {
-    res = writer_->failed() ? kCannotWrite : ExtractEntry(i);
+    res = writer_->failed() ? writer_->failure() : ExtractEntry(i);
   }
   clock_.Enter(nullptr);
   const int written = writer_->Finish();
@@ -261,12 +257,16 @@ int Extraction7z::ExtractFile(UInt32 index, const std::string& line,
                 static_cast<int>(static_cast<UInt32>(percent)),
                 static_cast<int>(static_cast<UInt32>(percent >> 32)));
   ++files_begun_;
-  if (size >= kOwnFileSize || !writer_->HasRoomFor(size))
+  // The decoding thread writes a file itself when the writer cannot take it
+  // now (extract_writer.h).
+  if (!writer_->TakesFile(size))
     return ExtractOwnFile(index, line, path, attributes, size, created);
   writer_->BeginFile(line, path, attributes, size, created);
   const int res = DecodeData(index, nullptr, nullptr);
-  // Only a file whose every byte came out and checked may replace anything.
-  writer_->EndFile(res == SZ_OK);
+  // Only a file whose every byte came out may replace anything; the writer
+  // checks its CRC.
+  const bool has_crc = SzBitWithVals_Check(&db_.CRCs, index);
+  writer_->EndFile(res == SZ_OK, has_crc, has_crc ? db_.CRCs.Vals[index] : 0);
   return res;
 }
 
@@ -304,7 +304,8 @@ int Extraction7z::ExtractOwnFile(UInt32 index, const std::string& line,
 }
 
 // Streams the entry's bytes out of its block to the writer, or into
-// `own_file` (then *write_failed tells a failed write), and checks them.
+// `own_file` (then *write_failed tells a failed write, and the bytes'
+// CRC is checked here; the writer checks those it writes).
 int Extraction7z::DecodeData(UInt32 index, HANDLE own_file,
                              bool* write_failed) {
   const UInt32 folder = db_.FileToFolder[index];
@@ -327,14 +328,14 @@ int Extraction7z::DecodeData(UInt32 index, HANDLE own_file,
     while (left > 0) {
       size_t room = chunk_.size();
       Byte* space = own_file ? chunk_.data() : writer_->Space(&room);
-      if (writer_->failed()) return kCannotWrite;
+      if (writer_->failed()) return writer_->failure();
       size_t n = static_cast<size_t>(
           std::min<UInt64>(std::min(room, kReadPiece), left));
       res = folder_->Read(space, &n);
       if (res != SZ_OK) return res;
       if (n == 0) return SZ_ERROR_DATA;
-      crc = CrcUpdate(crc, space, n);
       if (own_file) {
+        crc = CrcUpdate(crc, space, n);
         clock_.Enter(&Phases::large_files);
         DWORD written = 0;
         if (!WriteFile(own_file, space, static_cast<DWORD>(n), &written,
@@ -357,7 +358,7 @@ int Extraction7z::DecodeData(UInt32 index, HANDLE own_file,
       if (res != SZ_OK) return res;
     }
   }
-  if (SzBitWithVals_Check(&db_.CRCs, index) &&
+  if (own_file && SzBitWithVals_Check(&db_.CRCs, index) &&
       CRC_GET_DIGEST(crc) != db_.CRCs.Vals[index])
     return SZ_ERROR_CRC;
   return SZ_OK;

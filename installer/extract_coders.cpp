@@ -17,6 +17,11 @@ namespace {
 
 // Buffer of each staged input of the BCJ2 filter and of the x86 filter.
 constexpr size_t kStageSize = 1 << 16;
+// The most bytes LZMA decodes into its dictionary at once. The caller copies
+// them out and checks them right after: pieces of this size are still in
+// the processor's cache then, a piece the size of the dictionary (megabytes)
+// is not.
+constexpr SizeT kDecodeStep = 1 << 18;
 
 // ---------------------------------------------------------------------------
 // Copy: the packed bytes are the output.
@@ -122,7 +127,7 @@ class LzmaSource : public ByteSource {
   SRes DecodeStep() {
     CLzmaDec& dec = core();
     const UInt64 left = unpack_size_ - decoded_;
-    const SizeT room = dec.dicBufSize - dec.dicPos;
+    const SizeT room = std::min(dec.dicBufSize - dec.dicPos, kDecodeStep);
     const SizeT step = static_cast<SizeT>(std::min<UInt64>(room, left));
     const SizeT before = dec.dicPos;
     // Only the piece that reaches the output size may end the stream.

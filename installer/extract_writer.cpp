@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "7zCrc.h"
+
 #include "installer/extract_diagnostics.h"
 #include "installer/extract_part_path.h"
 #include "installer/extract_rename.h"
@@ -88,9 +90,10 @@ void ExtractWriter::BeginFile(const std::string& text, const std::wstring& path,
   Push(&command, 0);
 }
 
-bool ExtractWriter::HasRoomFor(UInt64 size) {
+bool ExtractWriter::TakesFile(UInt64 size) {
   QIV_CHECK_THREAD(producer_thread_);
   base::AutoLock lock(lock_);
+  if (size > kRingSize / 2) return queued_bytes_ == 0;
   // A file takes three commands: start, bytes (maybe in two pieces), end.
   return kRingSize - static_cast<size_t>(head_ - tail_) >= size &&
          queued_bytes_ + 4 * sizeof(Command) <= kMaxCommandBytes;
@@ -114,11 +117,13 @@ void ExtractWriter::Commit(size_t size) {
   Push(&command, size);
 }
 
-void ExtractWriter::EndFile(bool keep) {
+void ExtractWriter::EndFile(bool keep, bool has_crc, UInt32 expected_crc) {
   QIV_CHECK_THREAD(producer_thread_);
   Command command;
   command.type = Command::kEnd;
   command.keep = keep;
+  command.has_crc = has_crc;
+  command.crc = expected_crc;
   Push(&command, 0);
 }
 
@@ -248,7 +253,7 @@ int ExtractWriter::Finish() {
     ProcessEnd(&end);
   }
   ring_.Reset();
-  result_ = failed() ? kCannotWrite : SZ_OK;
+  result_ = failure();
   return result_;
 }
 
@@ -334,6 +339,7 @@ void ExtractWriter::ProcessBegin(const Command& command) {
   in_file_ = true;
   own_ = command.own;
   part_ = command.part;
+  crc_ = CRC_INIT_VAL;
   if (failed()) return;
   writer_clock_->Enter(&Phases::diagnostics);
   out_->Print(command.text);
@@ -353,7 +359,7 @@ void ExtractWriter::ProcessBegin(const Command& command) {
   writer_clock_->Enter(&Phases::diagnostics);
   if (!created) {
     out_->Print("can not open output file");
-    Fail();
+    Fail(kCannotWrite);
     return;
   }
   done_ += command.size;
@@ -365,6 +371,7 @@ void ExtractWriter::ProcessData(size_t size) {
     writer_clock_->Enter(&Phases::write);
     // Only this side moves the tail; the producer never writes over it.
     const Byte* data = ring_.data() + static_cast<size_t>(tail_ % kRingSize);
+    crc_ = CrcUpdate(crc_, data, size);
     DWORD written = 0;
     if (!WriteFile(file_.get(), data, static_cast<DWORD>(size), &written,
                    nullptr) ||
@@ -372,7 +379,7 @@ void ExtractWriter::ProcessData(size_t size) {
       writer_clock_->Enter(&Phases::diagnostics);
       out_->Print("can not write output file");
       DropPart();
-      Fail();
+      Fail(kCannotWrite);
     }
   }
   if (!threaded_) Release(size, 0);
@@ -391,7 +398,7 @@ void ExtractWriter::ProcessEnd(Command* command) {
       writer_clock_->Enter(&Phases::diagnostics);
       out_->Print("can not write output file");
       DropPart();
-      Fail();
+      Fail(kCannotWrite);
       return;
     }
   }
@@ -404,8 +411,13 @@ void ExtractWriter::ProcessEnd(Command* command) {
     DropPart();
     return;
   }
+  if (command->has_crc && CRC_GET_DIGEST(crc_) != command->crc) {
+    DropPart();
+    Fail(SZ_ERROR_CRC);
+    return;
+  }
   if (!MoveIntoPlace()) {
-    Fail();
+    Fail(kCannotWrite);
     return;
   }
   if (attributes_ & FILE_ATTRIBUTE_READONLY)
@@ -501,9 +513,9 @@ void ExtractWriter::DropPart() {
   if (!part_.empty()) DeleteFileW(part_.c_str());
 }
 
-void ExtractWriter::Fail() {
+void ExtractWriter::Fail(int code) {
   failed_file_ = file_number_;
-  failed_.store(true);
+  failure_.store(code);
 }
 
 }  // namespace installer

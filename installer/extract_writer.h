@@ -30,21 +30,24 @@ class Diagnostics;
 // commands in the order of the archive: text for standard output, folders,
 // and for each file its start, its bytes and its end. The writer thread
 // carries them out in the same order: it creates the file under a part name
-// (extract_part_path.h) with the entry's attributes, writes the bytes, and
-// at the end moves the file into place (extract_rename.h) or, when the
-// decoder found the data bad, deletes it. So a damaged pack still never
-// replaces a file, and what is on disk and on standard output when the
-// extraction stops is what a one-thread extraction leaves.
+// (extract_part_path.h) with the entry's attributes, writes the bytes while
+// it checks their CRC, and at the end moves the file into place
+// (extract_rename.h) or, when the decoder found the data bad or the CRC
+// does not match, deletes it. So a damaged pack still never replaces a
+// file, and what is on disk and on standard output when the extraction
+// stops is what a one-thread extraction leaves. (The CRC is checked here
+// because the decoding thread is the one that bounds the speed: every
+// cycle it does not spend is won.)
 //
-// Files whose bytes do not fit into the ring at the moment are the
-// exception (large files, and any file while the writer is still busy with
-// a long run of small ones): rather than wait, the producer writes those
-// itself, into a part file of its own (CreatePartFile), and hands the
-// writer only the start and, with the open part file, the end. So the two
-// threads share the work when the writer falls behind, while moving files
-// into place, printing and failing stay with the writer, in archive order.
-// A part file the writer then does not keep (an earlier file failed, the
-// data was bad) is deleted.
+// Files whose bytes the writer cannot take at the moment are the
+// exception (any file while the writer is still busy with a long run of
+// small ones; see TakesFile): rather than wait, the producer writes those
+// itself, into a part file of its own (CreatePartFile), checks their CRC
+// itself and hands the writer only the start and, with the open part file,
+// the end. So the two threads share the work when the writer falls behind,
+// while moving files into place, printing and failing stay with the writer,
+// in archive order. A part file the writer then does not keep (an earlier
+// file failed, the data was bad) is deleted.
 //
 // The bytes travel through a ring of kRingSize bytes from the extraction's
 // allocator, and the commands waiting take at most kMaxCommandBytes: the
@@ -56,10 +59,11 @@ class Diagnostics;
 // is free: some dozens of hand-overs for an install pack, not one per file.
 //
 // At the first failure (a part file that cannot be created, written, closed
-// or moved into place) the writer prints its message, deletes the part file
-// and from then on drops every command; failed() tells the producer to
-// stop. Without a thread (Start(false), or when none can be started) every
-// command is carried out at once on the producer's thread.
+// or moved into place: code 11; bytes whose CRC does not match: code 3) the
+// writer prints its message, deletes the part file and from then on drops
+// every command; failure() tells the producer to stop. Without a thread
+// (Start(false), or when none can be started) every command is carried out at
+// once on the producer's thread.
 //
 // Threads: everything but failed() on the producer's thread (the file
 // thread that made the writer; checked); the writer thread is internal.
@@ -95,17 +99,21 @@ class ExtractWriter {
   void BeginFile(const std::string& text, const std::wstring& path,
                  DWORD attributes, UInt64 size,
                  const std::string& created_text);
-  // True when a file of `size` bytes fits into the ring now, so that sending
-  // it never waits.
-  bool HasRoomFor(UInt64 size);
+  // True when the bytes of a file of `size` should go to the writer: a
+  // file of up to half the ring that fits into it now, so that sending it
+  // never waits, or a larger one when every earlier command is carried out
+  // (the writer then writes its bytes as fast as they come). False: the
+  // producer writes the file itself (BeginOwnFile).
+  bool TakesFile(UInt64 size);
   // Room for the next bytes of the file: *size (more than 0) contiguous
   // bytes at the result; waits while the ring is full.
   Byte* Space(size_t* size);
   // The first `size` bytes at the last Space are the file's next ones.
   void Commit(size_t size);
-  // Ends the file: with `keep` (all its bytes sent and checked) it is moved
-  // into place, else its part file is deleted.
-  void EndFile(bool keep);
+  // Ends the file: with `keep` (all its bytes sent) it is moved into place
+  // once its bytes match `expected_crc` (when `has_crc`), else its part file
+  // is deleted. A mismatch fails the writer with code 3 (SZ_ERROR_CRC).
+  void EndFile(bool keep, bool has_crc, UInt32 expected_crc);
 
   // A file the producer writes itself (see above): as BeginFile, with its
   // part file `part` already created, or empty when that failed (the writer
@@ -128,12 +136,14 @@ class ExtractWriter {
                              std::wstring* part,
                              base::ScopedKernelHandle* file);
 
-  // True once the writer has failed. Any thread.
-  bool failed() const { return failed_.load(); }
+  // The code the writer failed with (11: a file could not be written; 3: a
+  // CRC error), or SZ_OK while it has not. Any thread.
+  int failure() const { return failure_.load(); }
+  bool failed() const { return failure() != SZ_OK; }
 
   // Waits until every command is carried out, ends the thread and frees the
-  // ring. SZ_OK, or 11 when a file could not be written. Then done(),
-  // files() and failed_file() are final. Further calls return the same.
+  // ring. SZ_OK, or the failure() code. Then done(), files() and
+  // failed_file() are final. Further calls return the same.
   int Finish();
 
   // Bytes of the files whose part files were created (the running total of
@@ -158,6 +168,8 @@ class ExtractWriter {
     DWORD attributes = 0;  // kBegin
     UInt64 size = 0;       // kBegin: the file's size; kData: ring bytes
     bool keep = false;     // kEnd
+    bool has_crc = false;  // kEnd: check the bytes against `crc`
+    UInt32 crc = 0;
     // A file the producer writes: kBegin, its part file (empty: none could
     // be created); kEnd, the part file's handle and how the writing ended.
     bool own = false;
@@ -185,7 +197,7 @@ class ExtractWriter {
   void CreateFolder(const std::wstring& folder);
   bool MoveIntoPlace();
   void DropPart();
-  void Fail();
+  void Fail(int code);
 
   ExtractAllocator* alloc_;
   const std::wstring dest_;
@@ -218,7 +230,7 @@ class ExtractWriter {
   base::ScopedKernelHandle room_event_;  // wakes the producer
   base::ScopedKernelHandle thread_;
 
-  std::atomic<bool> failed_{false};
+  std::atomic<int> failure_{SZ_OK};
 
   // Writer side only (the producer reads the counts after Finish).
   std::set<std::wstring> folders_;  // created (or found) by this extraction
@@ -228,6 +240,7 @@ class ExtractWriter {
   base::ScopedKernelHandle file_;  // the part file, while it is written
   bool in_file_ = false;           // between BeginFile and EndFile
   bool own_ = false;               // the current file is the producer's
+  UInt32 crc_ = 0;                 // of the bytes of the current file
   uint32_t file_number_ = 0;
   uint32_t failed_file_ = 0;
   uint32_t files_ = 0;

@@ -12,8 +12,8 @@
 // preload package is skipped and the next one starts, without
 // apkDownloadFailed, so the resource pack's settings are still applied.
 // Every other failure (a cut transfer that brought bytes, any status while
-// the limit has not passed) is resumed 1 s later from the first byte not
-// yet written (net::SingleRangeRetry).
+// the limit has not passed) is resumed from the first byte not yet written
+// after the retry rule's delay (net::SingleRangeRetry, net/retry_rule.h).
 //
 // Pure; any thread.
 #pragma once
@@ -25,7 +25,7 @@ namespace installer {
 enum class SingleDownload { kResourcePack, kPreloadPackage };
 
 enum class FailedDownloadAction {
-  kRetry,              // net::SingleRangeRetry resumes it after 1 s
+  kRetry,              // net::SingleRangeRetry resumes it (retry rule)
   kLeaveOutRcPack,     // set rcPackFailed; install without the pack
   kSkipPreloadPackage  // go on with the next package (or finish)
 };

@@ -17,16 +17,30 @@ class CBreakPointFetchRcPack;
 struct FetchResultInfo {
   DWORD error_code = 0;  // the fetcher's error code (FetchError)
   // Range probe: the content length. Range GET: the position reached.
+  // File GET: the bytes this transfer wrote.
   DWORD length_or_position = 0;
   DWORD range_end = 0;      // range GET only
   DWORD progress_base = 0;  // range GET only
+  // Range GET: where this transfer began (it made progress when the
+  // position reached lies beyond). File GET: 0.
+  DWORD range_begin = 0;
+  // What the answer's Retry-After asked for (429 and 503), 0 when nothing.
+  DWORD retry_after_ms = 0;
+
+  // Range GET and file GET: the transfer wrote at least one byte before it
+  // ended (what resets the retry rule's back-off).
+  bool progressed() const { return length_or_position > range_begin; }
 };
 
-// What a string GET brought back: all empty when the fetch failed.
+// What a string GET brought back: all empty when the fetch failed (but
+// retry_after_ms).
 struct UrlAnswer {
   std::string text;       // the body as text (each chunk up to a zero byte)
   std::string bytes;      // the body's bytes exactly as received
   std::string signature;  // the signature header's value, "" when absent
+  // Also when the fetch failed: what a 429 or 503 answer's Retry-After
+  // asked for, 0 when nothing.
+  DWORD retry_after_ms = 0;
 };
 
 class FetchURLDelegate {

@@ -11,6 +11,8 @@ void CFetchFile::FetchComplete(URLFetcher* source) {
   if (!delegate_) return;
   FetchResultInfo info;
   info.error_code = source->error_code();
+  info.length_or_position = source->position();
+  info.retry_after_ms = source->retry_after_ms();
   delegate_->OnFetchFileComplete(source->succeeded(), &info);
 }
 

@@ -7,6 +7,7 @@ CFetchUrl::CFetchUrl(const std::string& url, FetchURLDelegate* delegate)
 
 void CFetchUrl::FetchComplete(URLFetcher* source) {
   UrlAnswer answer;
+  answer.retry_after_ms = source->retry_after_ms();
   if (source->succeeded()) {
     answer.text = source->response_body();
     answer.bytes = source->response_bytes();

@@ -9,6 +9,7 @@
 #include "net/internet_handles.h"
 #include "net/multi_part_rules.h"
 #include "net/received_bytes.h"
+#include "net/retry_after.h"
 #include "simlog/log.h"
 
 namespace net {
@@ -31,6 +32,25 @@ bool SeekTo(HANDLE file, DWORD offset) {
   LARGE_INTEGER distance;
   distance.QuadPart = offset;
   return SetFilePointerEx(file, distance, nullptr, FILE_BEGIN) != 0;
+}
+
+// Seconds since 1970 (UTC) by the local clock.
+int64_t UnixNow() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER ticks;
+  ticks.LowPart = now.dwLowDateTime;
+  ticks.HighPart = now.dwHighDateTime;
+  return static_cast<int64_t>(ticks.QuadPart / 10000000ull) - 11644473600ll;
+}
+
+// A header value as narrow text, up to its first zero or `chars`: every
+// character other than ASCII reads as "?".
+std::string AsciiText(const wchar_t* value, DWORD chars) {
+  std::string text;
+  for (DWORD i = 0; i < chars && value[i]; ++i)
+    text += value[i] < 0x80 ? static_cast<char>(value[i]) : '?';
+  return text;
 }
 
 bool WriteAll(HANDLE file, const char* data, DWORD size) {
@@ -58,6 +78,7 @@ const wchar_t HttpTransfer::kSignatureHeader[] = L"X-Qiv-Signature";
 bool HttpTransfer::Run() {
   state_->http_status = 0;
   state_->win32_error = 0;
+  state_->retry_after_ms = 0;
   state_->succeeded = Perform();
   handles_->CloseAll();
   return state_->succeeded;
@@ -165,7 +186,20 @@ bool HttpTransfer::StatusIs(HINTERNET request, const wchar_t* expected) {
     return false;
   }
   state_->http_status = wcstoul(status, nullptr, 10);
+  if (StatusTakesRetryAfter(state_->http_status)) {
+    state_->retry_after_ms =
+        RetryAfterMs(HeaderText(request, HTTP_QUERY_RETRY_AFTER),
+                     HeaderText(request, HTTP_QUERY_DATE), UnixNow());
+  }
   return wcscmp(status, expected) == 0;
+}
+
+std::string HttpTransfer::HeaderText(HINTERNET request, DWORD query) {
+  // Dates and numbers are short: a longer value is none the installer reads.
+  wchar_t value[128] = L"";
+  DWORD size = sizeof(value);
+  if (!HttpQueryInfoW(request, query, value, &size, nullptr)) return "";
+  return AsciiText(value, size / sizeof(wchar_t));
 }
 
 bool HttpTransfer::ContentLength(HINTERNET request, DWORD* length) {
@@ -251,10 +285,7 @@ std::string HttpTransfer::SignatureHeader(HINTERNET request) {
   DWORD size = sizeof(value);
   if (!HttpQueryInfoW(request, HTTP_QUERY_CUSTOM, value, &size, nullptr))
     return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? "?" : "";
-  std::string text;
-  for (DWORD i = 0; i < size / sizeof(wchar_t) && value[i]; ++i)
-    text += value[i] < 0x80 ? static_cast<char>(value[i]) : '?';
-  return text;
+  return AsciiText(value, size / sizeof(wchar_t));
 }
 
 bool HttpTransfer::FileGet(HINTERNET request) {

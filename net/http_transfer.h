@@ -53,6 +53,9 @@ struct FetchState {
   // none) and the Win32 error of the call that ended the run (0 when none).
   DWORD http_status = 0;
   DWORD win32_error = 0;
+  // An answer 429 or 503 of the last run: how long its Retry-After asks
+  // the client to wait (RetryAfterMs), 0 when it names nothing.
+  DWORD retry_after_ms = 0;
 };
 
 class HttpTransfer {
@@ -112,8 +115,12 @@ class HttpTransfer {
   bool RangeGet(HINTERNET request);
   bool RangeProbe(HINTERNET request);
   bool FormPost(HINTERNET root);
-  // HTTP status as text compared with `expected`; records the number.
+  // HTTP status as text compared with `expected`; records the number, and
+  // for 429 and 503 the wait their Retry-After asks for.
   bool StatusIs(HINTERNET request, const wchar_t* expected);
+  // The text of header `query` (HTTP_QUERY_*) of the answer, "" when it is
+  // absent or longer than 127 characters; other than ASCII reads as "?".
+  std::string HeaderText(HINTERNET request, DWORD query);
   // Whole file size of a 206 answer from its Content-Range
   // (ParseRangeAnswer). When that is unusable the ranges are refused: error
   // 3, ranges no longer allowed, false.

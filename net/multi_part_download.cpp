@@ -5,6 +5,7 @@
 #include "base/bind.h"
 #include "base/message_loop.h"
 #include "net/reserve_file.h"
+#include "net/retry_random.h"
 #include "simlog/log.h"
 
 namespace net {
@@ -31,12 +32,7 @@ void ReserveOnFileThread(base::WeakPtr<MultiPartDownload> download,
 }  // namespace
 
 MultiPartDownload::MultiPartDownload(Delegate* delegate)
-    : delegate_(delegate),
-      random_state_(GetTickCount() ^
-                    static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this))),
-      clock_(&SystemClock),
-      weak_factory_(this) {
-  if (random_state_ == 0) random_state_ = 0x9E3779B9u;
+    : delegate_(delegate), clock_(&SystemClock), weak_factory_(this) {
   for (auto& part : parts_)
     part.reset(new CBreakPointFetch(std::string(), std::wstring(), 0, 0, this));
 }
@@ -119,7 +115,13 @@ void MultiPartDownload::OnPartFailed(FetchResultInfo* info,
   ++part->failure_count;
   ++total_failures_;
 
-  const DWORD delay_ms = PartRetryDelayMs(NextRandom());
+  int index = 0;
+  while (index < kPartCount - 1 && parts_[index].get() != part) ++index;
+  const uint32_t delay_ms = backoff_[index].NextDelayMs(
+      info->progressed(), info->retry_after_ms, NextRetryRandom());
+  QIV_DLOG("part %d retries in %lu ms (attempt %d, Retry-After %lu ms)", index,
+           static_cast<unsigned long>(delay_ms), backoff_[index].attempt(),
+           static_cast<unsigned long>(info->retry_after_ms));
   g_ui_loop->PostDelayedTask(
       fastdelegate::Bind(
           weak_factory_.GetWeakPtr(), &MultiPartDownload::RetryBreakPointFetch,
@@ -132,16 +134,6 @@ void MultiPartDownload::OnPartFailed(FetchResultInfo* info,
     const bool slow = slow_check_.OnPartFailure(elapsed, overallProgress_);
     delegate_->OnMultiPartFirstFailure(elapsed, overallProgress_, slow);
   }
-}
-
-uint32_t MultiPartDownload::NextRandom() {
-  // xorshift32: any cheap spread of values will do for a retry delay.
-  uint32_t x = random_state_;
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
-  random_state_ = x;
-  return x;
 }
 
 }  // namespace net

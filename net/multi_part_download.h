@@ -6,10 +6,13 @@
 // comes back to StartMultiDownload(), which cuts the file into four parts
 // (part 3 takes the remainder) and starts them. Each part reports progress as
 // its own share of the whole file, so the shares add up; every fourth report
-// (shared by all parts) changes the display. A broken part waits 500 to
-// 1999 ms and resumes at its first byte not yet written, with its progress
-// base kept; there is no limit on retries. At the first part failure of the
-// download the slow-download decision is taken once and reported.
+// (shared by all parts) changes the display. A broken part waits as the
+// retry rule says (retry_rule.h: about a second after a transfer that
+// brought bytes, backing off to 15..30 s while its transfers bring none,
+// longer when the server's Retry-After asks) and resumes at its first byte
+// not yet written, with its progress base kept; there is no limit on
+// retries. Each part keeps its own attempt count. At the first part failure of
+// the download the slow-download decision is taken once and reported.
 //
 // The owner decides what the user sees and which report to send; this
 // component only reports through its Delegate.
@@ -30,6 +33,7 @@
 #include "net/break_point_fetch.h"
 #include "net/fetch_delegates.h"
 #include "net/multi_part_rules.h"
+#include "net/retry_rule.h"
 
 namespace net {
 
@@ -88,6 +92,8 @@ class MultiPartDownload : public BreakPointFetchDelegate {
   // Failures of all parts together.
   DWORD total_failures() const { return total_failures_; }
   CBreakPointFetch* part(int index) const { return parts_[index].get(); }
+  // The attempt of part `index`'s last retry (retry_rule.h; 0: none yet).
+  int retry_attempt(int index) const { return backoff_[index].attempt(); }
 
   // Tests: the millisecond clock (timeGetTime by default).
   void set_clock_for_testing(Clock clock) { clock_ = clock; }
@@ -99,7 +105,6 @@ class MultiPartDownload : public BreakPointFetchDelegate {
   void OnBreakPointFetchProgress(float fraction) override;
 
   void OnPartFailed(FetchResultInfo* info, CBreakPointFetch* part);
-  uint32_t NextRandom();
 
   Delegate* delegate_;
   std::string url_;
@@ -112,9 +117,9 @@ class MultiPartDownload : public BreakPointFetchDelegate {
   DWORD total_failures_ = 0;
   ProgressReportCounter report_counter_;
   SlowDownloadCheck slow_check_;
-  uint32_t random_state_;
   Clock clock_;
   std::unique_ptr<CBreakPointFetch> parts_[kPartCount];
+  RetryBackoff backoff_[kPartCount];
   base::WeakPtrFactory<MultiPartDownload> weak_factory_;
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/bind.h"
+#include "base/time.h"
 #include "gtest/gtest.h"
 #include "testing/test_loops.h"
 #include "testing/test_server.h"
@@ -82,6 +83,8 @@ TEST_F(MultiPartDownloadTest, CompletesIdenticalDespiteDroppedConnections) {
   for (int k = 0; k < kPartCount; ++k) {
     EXPECT_TRUE(download.part(k)->finished) << k;
     EXPECT_EQ(download.part(k)->failure_count, 3u) << k;
+    // Each break came after bytes: every retry was a first one.
+    EXPECT_EQ(download.retry_attempt(k), 1) << k;
   }
   EXPECT_EQ(owner_.reserve_failures, 0);
   // The slow-download decision was taken once, at the first failure.
@@ -125,6 +128,30 @@ TEST_F(MultiPartDownloadTest, ReservationFailureIsReportedAndNothingStarts) {
   EXPECT_EQ(server_.CountRequests("tag=never"), 0);
 }
 
+// Every part's first request is answered 503 with "Retry-After: 2": each
+// part waits the two seconds (not the first retry's second), retries once,
+// and the file completes.
+TEST_F(MultiPartDownloadTest, PartsWaitOutRetryAfter) {
+  const DWORD size = 400000;
+  const std::string bytes = MakeBytes(size, 14);
+  ASSERT_TRUE(server_.PutFile("busy.bin", bytes));
+  const std::wstring target = TempPath(L"busy.bin");
+  MultiPartDownload download(&owner_);
+  const int64_t began = base::NowMicroseconds();
+  download.Begin(
+      server_.FileUrl("busy.bin", "status=503&retry_after=2&drops=4"), target,
+      size);
+  ASSERT_TRUE(loops_.RunUntil([&] { return owner_.completes > 0; }, 60000));
+  EXPECT_GE(base::NowMicroseconds() - began, int64_t{2000000});
+  EXPECT_EQ(download.total_failures(), 4u);
+  for (int k = 0; k < kPartCount; ++k) {
+    EXPECT_EQ(download.part(k)->failure_count, 1u) << k;
+    EXPECT_EQ(download.retry_attempt(k), 1) << k;
+  }
+  EXPECT_EQ(Sha256Hex(ReadFileBytes(target)), Sha256Hex(bytes));
+  DeleteFileW(target.c_str());
+}
+
 void SetFlag(bool* flag) { *flag = true; }
 
 // The user quits while a broken part waits for its retry: the retry does
@@ -145,7 +172,7 @@ TEST_F(MultiPartDownloadTest,
   ASSERT_NE(broken, -1);
   const URLFetcher* failed_fetcher = download.part(broken)->fetcher.get();
   // Cancelled at once, while the broken part waits out its retry delay (at
-  // least kPartRetryMinMs). Waiting first for the other parts' requests to
+  // least kRetryFirstMinMs). Waiting first for the other parts' requests to
   // reach the server could outlast that delay on a loaded machine (their
   // workers wait for a pool thread), and the retry would then come before
   // the cancel. Those requests may still arrive after it: at most one a
@@ -157,7 +184,7 @@ TEST_F(MultiPartDownloadTest,
   bool passed = false;
   g_ui_loop->PostDelayedTask(
       fastdelegate::Bind(&SetFlag, &passed),
-      static_cast<int64_t>(kPartRetryMinMs + kPartRetrySpanMs) * 1000);
+      static_cast<int64_t>(kRetryFirstMaxMs + 500) * 1000);
   ASSERT_TRUE(loops_.RunUntil([&] { return passed; }));
   loops_.Flush();
   // A retry would have given the part a new fetcher.

@@ -19,12 +19,6 @@ double RangeShare(DWORD position, DWORD progress_base, uint64_t whole_size) {
          static_cast<double>(whole_size);
 }
 
-DWORD PartRetryDelayMs(uint32_t random) {
-  DWORD delay = random % kPartRetrySpanMs;
-  if (delay < kPartRetryMinMs) delay += kPartRetryMinMs;
-  return delay;
-}
-
 bool IsSlowDownload(DWORD elapsed_ms, float overall_progress) {
   return elapsed_ms / 60000 > kSlowDownloadMinutes &&
          overall_progress < kSlowDownloadProgress;

@@ -1,8 +1,8 @@
 // The decisions of the four-part download, kept apart from threads, files and
 // sockets so that each is a plain function of its inputs: how a file is cut
 // into parts, what share of the whole a range has written, which progress
-// report changes the display, when a download counts as slow, and how long a
-// broken range waits before it resumes.
+// report changes the display and when a download counts as slow. How long a
+// broken range waits before it resumes is the retry rule's (retry_rule.h).
 //
 // Threads: the functions are pure; the two small counters belong to the UI
 // thread like their owner.
@@ -16,12 +16,6 @@
 namespace net {
 
 constexpr int kPartCount = 4;
-
-// A resumed range waits this long: the resource pack and preload packages.
-constexpr int64_t kSingleRangeRetryDelayUs = 1000000;
-// A broken part of the install pack waits PartRetryDelayMs() milliseconds.
-constexpr DWORD kPartRetryMinMs = 500;
-constexpr DWORD kPartRetrySpanMs = 2000;
 
 // Slow download: a part failure more than 25 whole minutes after the start
 // with less than 35 % of the file written.
@@ -41,10 +35,6 @@ std::array<ByteRange, kPartCount> SplitIntoParts(DWORD size);
 // `(position - progress_base) / whole_size`. The divisor is the whole file, so
 // the shares of parallel parts add up. 0 when the divisor is 0.
 double RangeShare(DWORD position, DWORD progress_base, uint64_t whole_size);
-
-// Retry delay of a broken part from any 32-bit pseudo-random value:
-// r mod 2000, raised by 500 when below 500; always 500..1999 ms.
-DWORD PartRetryDelayMs(uint32_t random);
 
 // Whether a download is slow: more than 25 whole minutes since the start
 // (`(elapsed_ms / 60000) > 25`) and less than 35 % done.

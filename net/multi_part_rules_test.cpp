@@ -127,21 +127,5 @@ TEST(MultiPartRulesTest, SlowDownloadCheckRunsAtTheFirstFailureOnly) {
   }
 }
 
-TEST(MultiPartRulesTest, PartRetryDelayStaysBetweenHalfAndTwoSeconds) {
-  const struct {
-    uint32_t random;
-    DWORD delay_ms;
-  } cases[] = {{0, 500},    {499, 999},  {500, 500},         {1999, 1999},
-               {2000, 500}, {2600, 600}, {0xFFFFFFFFu, 1295}};
-  for (const auto& c : cases) EXPECT_EQ(PartRetryDelayMs(c.random), c.delay_ms);
-  uint32_t x = 12345;
-  for (int i = 0; i < 100000; ++i) {
-    x = x * 1664525u + 1013904223u;
-    const DWORD d = PartRetryDelayMs(x);
-    ASSERT_GE(d, 500u);
-    ASSERT_LE(d, 1999u);
-  }
-}
-
 }  // namespace
 }  // namespace net

@@ -30,6 +30,8 @@ FetchResultInfo RangeFetchAdapter::ResultOf(const URLFetcher* source) {
   info.length_or_position = source->position();
   info.range_end = source->range_end();
   info.progress_base = source->progress_base();
+  info.range_begin = source->range_begin();
+  info.retry_after_ms = source->retry_after_ms();
   return info;
 }
 

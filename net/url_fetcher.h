@@ -127,6 +127,8 @@ class URLFetcher : public base::MessagePumpForIO::IOHandler,
   }
   DWORD http_status() const { return ui_state().http_status; }
   DWORD win32_error() const { return ui_state().win32_error; }
+  // What the last answer's Retry-After asked for (429 and 503 only).
+  DWORD retry_after_ms() const { return ui_state().retry_after_ms; }
   float progress() const {
     QIV_CHECK_THREAD(ui_thread_);
     return progress_;

@@ -152,6 +152,44 @@ TEST_F(URLFetcherTest, StringGetKeepsTextBytesAndSignatureHeader) {
   EXPECT_EQ(fetcher->signature_header(), "?");
 }
 
+// A 429 or 503 answer's Retry-After, as seconds or as an HTTP date (read
+// against the answer's own Date), reaches the owner with the failed run;
+// any other status's is not honoured.
+TEST_F(URLFetcherTest, RetryAfterOfTooManyRequestsAndUnavailable) {
+  ASSERT_TRUE(server_.PutFile("busy.bin", MakeBytes(1000, 3)));
+  const std::wstring target = TempPath(L"busy.bin");
+  ASSERT_TRUE(ReserveFile(target, 1000));
+  const struct {
+    const char* query;
+    int type;
+    DWORD status;
+    DWORD retry_after_ms;
+  } cases[] = {
+      {"status=503&retry_after=7", kStringGet, 503, 7000},
+      {"status=429&retry_after=120", kStringGet, 429, 120000},
+      {"status=429&retry_after_date=12", kStringGet, 429, 12000},
+      {"status=503", kStringGet, 503, 0},
+      {"status=500&retry_after=7", kStringGet, 500, 0},
+      {"status=503&retry_after=soon", kStringGet, 503, 0},
+      {"status=503&retry_after=3", kRangeGet, 503, 3000},
+      {"status=429&retry_after_date=4", kFileGet, 429, 4000},
+      {"", kRangeGet, 206, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string url = server_.FileUrl("busy.bin", c.query);
+    FetchRequest request(url);
+    if (c.type == kRangeGet) request = FetchRequest(url, target, 0, 1000);
+    if (c.type == kFileGet) request = FetchRequest(url, target);
+    Recorder recorder;
+    base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(request, &recorder));
+    ASSERT_TRUE(RunFetch(fetcher.get(), &recorder)) << c.query;
+    EXPECT_EQ(recorder.succeeded, c.status == 206) << c.query;
+    EXPECT_EQ(fetcher->http_status(), c.status) << c.query;
+    EXPECT_EQ(fetcher->retry_after_ms(), c.retry_after_ms) << c.query;
+  }
+  DeleteFileW(target.c_str());
+}
+
 // A string answer is held in memory, so its length is capped: a server
 // that streams the cap plus 1 MiB (and then closes) fails the run, which the
 // package query retries like any failed transfer, and leaves no text behind.

@@ -2,6 +2,7 @@
 
 #include "base/bind.h"
 #include "base/message_loop.h"
+#include "net/retry_random.h"
 #include "server/answer_signature.h"
 #include "server/server_urls.h"
 #include "simlog/log.h"
@@ -71,14 +72,22 @@ bool PackageQuery::SignatureAccepted(const net::UrlAnswer& answer,
 void PackageQuery::OnPackageAnswer(const net::UrlAnswer& answer) {
   const std::string& response = answer.text;
   if (response.empty()) {
-    // The transfer failed or the server sent nothing: ask again shortly.
+    // The transfer failed or the server sent nothing: ask again, later
+    // each time it keeps failing (an answer ends the retries, so none of
+    // them counts as progress).
     QIV_LOG(true, "Query Json Failed");
     ++failed_queries_;
     fetch_url_.DetachFetcher();
+    last_retry_delay_ms_ = backoff_.NextDelayMs(false, answer.retry_after_ms,
+                                                net::NextRetryRandom());
+    QIV_DLOG("query retries in %lu ms (attempt %d, Retry-After %lu ms)",
+             static_cast<unsigned long>(last_retry_delay_ms_),
+             backoff_.attempt(),
+             static_cast<unsigned long>(answer.retry_after_ms));
     g_ui_loop->PostDelayedTask(
         fastdelegate::Bind(weak_factory_.GetWeakPtr(),
                            &PackageQuery::RetryQueryJson),
-        kRetryDelayUs);
+        static_cast<int64_t>(last_retry_delay_ms_) * 1000);
     return;
   }
   QIV_DLOG("%s", response.c_str());

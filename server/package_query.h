@@ -5,8 +5,11 @@
 // center for the emulator's launch parameters.
 //
 // The installer controller owns one and implements its Delegate. A failed
-// transfer or an empty body is retried after 1 s without limit, each time
-// with a fresh timestamp and signature; an answer that the server did send
+// transfer or an empty body is retried without limit, each time with a
+// fresh timestamp and signature, after the retry rule's delay
+// (net/retry_rule.h: about a second at first, backing off to 15..30 s while
+// the server stays away, at least what a 429 or 503 answer's Retry-After
+// asks, up to 30 s); an answer that the server did send
 // but that fails a rule is final (the controller shows the message and
 // closes). An accepted answer fills the package strings; the controller then
 // starts the range probe of the download server.
@@ -27,6 +30,7 @@
 #include "base/weak_ptr.h"
 #include "net/fetch_delegates.h"
 #include "net/fetch_url.h"
+#include "net/retry_rule.h"
 #include "server/package_answer.h"
 #include "server/package_strings.h"
 
@@ -52,9 +56,6 @@ class PackageQuery : public net::FetchURLDelegate {
    protected:
     virtual ~Delegate() = default;
   };
-
-  // Delay before a failed package query is sent again, in microseconds.
-  static constexpr int64_t kRetryDelayUs = 1000000;
 
   // None of the pointers is owned; all must outlive the query. `urls` gives
   // the endpoints and signatures and keeps the last query URL; `version`
@@ -82,8 +83,10 @@ class PackageQuery : public net::FetchURLDelegate {
   // 0 while the package query runs, 1 once the game-center query was sent.
   int query_mode() const { return query_mode_; }
   // Package queries that failed or came back empty so far; each one is
-  // followed by a retry 1 s later (unless closed).
+  // followed by a retry (unless closed).
   int failed_queries() const { return failed_queries_; }
+  // The delay of the last retry posted, in milliseconds.
+  uint32_t last_retry_delay_ms() const { return last_retry_delay_ms_; }
 
   // net::FetchURLDelegate.
   void OnFetchUrlComplete(const net::UrlAnswer& answer) override;
@@ -109,6 +112,8 @@ class PackageQuery : public net::FetchURLDelegate {
   bool closing_ = false;
   int query_mode_ = 0;
   int failed_queries_ = 0;
+  net::RetryBackoff backoff_;
+  uint32_t last_retry_delay_ms_ = 0;
   net::CFetchUrl fetch_url_;
   base::WeakPtrFactory<PackageQuery> weak_factory_;
 };

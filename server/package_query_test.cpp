@@ -179,10 +179,12 @@ TEST_F(PackageQueryTest, CloseWhileTheRetryWaitsSendsNoFurtherQuery) {
   const std::string first_url = urls_.query_url;
 
   query_->Close();
-  // Runs the loop past the moment the retry was due.
+  // Runs the loop past the moment the retry was due (a first retry).
+  EXPECT_LE(query_->last_retry_delay_ms(), net::kRetryFirstMaxMs);
   bool passed = false;
-  g_ui_loop->PostDelayedTask(fastdelegate::Bind(&SetFlag, &passed),
-                             PackageQuery::kRetryDelayUs + 500000);
+  g_ui_loop->PostDelayedTask(
+      fastdelegate::Bind(&SetFlag, &passed),
+      static_cast<int64_t>(query_->last_retry_delay_ms()) * 1000 + 500000);
   ASSERT_TRUE(loops_.RunUntil([&] { return passed; }));
   loops_.Flush();
   // A retry would have signed a new URL.

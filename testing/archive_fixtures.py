@@ -282,7 +282,9 @@ def windows_path(path):
 def make_link_fixtures(out):
     """links/victim holds keep.txt; links/walk and links/delete each hold
     plain/a.txt, file.txt and "inner", a symbolic link to links/victim;
-    links/held holds plain.bin and "folderlink" (to victim).
+    links/held holds plain.bin and "folderlink" (to victim); links/choice
+    holds pack/QivInsPackFileder and apk/QivInsPackFileder/apkpack (both to
+    victim).
     Wine can make no link itself (no junctions, no symbolic links), but it
     reports a Unix symbolic link to a folder as FILE_ATTRIBUTE_REPARSE_POINT
     | FILE_ATTRIBUTE_DIRECTORY, as Windows reports a junction."""
@@ -306,6 +308,15 @@ def make_link_fixtures(out):
     with open(os.path.join(held, "plain.bin"), "wb") as f:
         f.write(b"plain\n")
     os.symlink(victim, os.path.join(held, "folderlink"))
+    # links/choice: two Local AppData folders whose pack folder passes a link
+    # (installer/pack_folder_choice_wine_test.cpp): "pack" has the pack
+    # folder itself linked, "apk" its apkpack.
+    choice = os.path.join(links, "choice")
+    os.makedirs(os.path.join(choice, "pack"))
+    os.symlink(victim, os.path.join(choice, "pack", "QivInsPackFileder"))
+    os.makedirs(os.path.join(choice, "apk", "QivInsPackFileder"))
+    os.symlink(victim,
+               os.path.join(choice, "apk", "QivInsPackFileder", "apkpack"))
 
 
 def main():

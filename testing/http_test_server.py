@@ -6,6 +6,10 @@ It listens on 127.0.0.1 only. Behaviour is chosen per request by query
 parameters, so one running server serves every test case at once:
 
   status=N        answer with status N (and a short body) instead of the file
+  retry_after=T   with status: the answer carries "Retry-After: T"
+  retry_after_date=S
+                  with status: "Retry-After" is the HTTP date S seconds
+                  after the answer's own Date header
   ranges=ignore   answer 200 with the whole file even when a Range is asked
   drop=N          send only N body bytes of the answer, then close the socket
   drops=K         with drop: misbehave only for the first K requests of this
@@ -43,11 +47,13 @@ Use as a module (HttpTestServer) or standalone:
 """
 
 import argparse
+import email.utils
 import os
 import signal
 import socket
 import sys
 import threading
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -57,6 +63,13 @@ CHUNK = 64 * 1024
 class _Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "QivTestServer/1.0"
+
+    def date_time_string(self, timestamp=None):
+        # The Date header: the pinned moment while an answer names a date
+        # relative to it (retry_after_date).
+        if timestamp is None:
+            timestamp = getattr(self, "pinned_now", None)
+        return super().date_time_string(timestamp)
 
     def log_message(self, fmt, *args):  # keep test output quiet
         if self.server.owner.verbose:
@@ -88,6 +101,16 @@ class _Handler(BaseHTTPRequestHandler):
     def _record(self, status, body=b""):
         self.server.owner.record(self.command, self.path,
                                  self.headers.get("Range"), status, body)
+
+    def _retry_after(self, params):
+        """The Retry-After header that retry_after / retry_after_date ask
+        for, as a headers dict."""
+        if "retry_after" in params:
+            return {"Retry-After": params["retry_after"]}
+        if "retry_after_date" in params:
+            moment = self.pinned_now + int(params["retry_after_date"])
+            return {"Retry-After": email.utils.formatdate(moment, usegmt=True)}
+        return {}
 
     def _answer_simple(self, status, payload, headers=None, send_body=True):
         self.send_response(status)
@@ -137,7 +160,10 @@ class _Handler(BaseHTTPRequestHandler):
             status = int(params["status"])
             self._record(status)
             self._delay(params, misbehave)
-            self._answer_simple(status, b"status %d" % status, None, send_body)
+            self.pinned_now = int(time.time())
+            self._answer_simple(status, b"status %d" % status,
+                                self._retry_after(params), send_body)
+            self.pinned_now = None
             return
 
         body = self._resource(url)

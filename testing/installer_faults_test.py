@@ -23,10 +23,18 @@ registry's install values, the downloaded packs gone after the close):
                   way with the whole length announced: counted as failed,
                   the pack fetched again whole into a "QivPackZip" file;
                   the extraction reads only that one
+  busy_parts      each part's first two requests are answered 503 with
+                  "Retry-After: 3": every part waits at least the 3 s each
+                  time (not the retry rule's shorter first delays), then
+                  finishes with 206
 
 Package answers (PACKAGE_ANSWERS, one table):
   answer_retry    500, an empty body, 500, then a good answer: asked again
-                  about every second, the install completes
+                  after each, never sooner than the retry rule's shortest
+                  delay of that attempt (0.5, 1, 2 s), the install completes
+  answer_busy     503 with "Retry-After: 2", then 429 with a Retry-After
+                  HTTP date 3 s after the answer's Date, then a good answer:
+                  each retry waits at least what was asked
   answer_not_json / answer_no_fields / answer_retmsg / answer_captive
                   an HTML page, {"errNo": "0"}, "errNo" "2" with "retMsg", a
                   captive portal's login page with status 200: the notice
@@ -122,6 +130,7 @@ EXTRACT_CODE_LINE = re.compile(r"\?{6}(-?\d+)\tmain_window_install\.cpp")
 #        shown; None: the install completes)
 PACKAGE_ANSWERS = {
     "answer_retry": ("good", ["500", "empty", "500"], (), None),
+    "answer_busy": ("good", ["503:2", "429:date:3"], (), None),
     "answer_not_json": ("not-json", [], (), "MsgServerError"),
     "answer_no_fields": ("no-fields", [], (), "MsgServerError"),
     "answer_retmsg": ("retmsg", [], (), "MsgLatestInstaller"),
@@ -143,7 +152,33 @@ NETWORK_FAULTS = {
                         stall_seconds=8),
     "ranges_off": dict(ranges_off=8),
     "short_get": dict(short_gets=1),  # short_after: half the pack
+    "busy_parts": dict(busy_parts=2, busy_retry_after=3),
 }
+
+# The shortest delay of each retry attempt (1, 2, ...) while nothing comes
+# back, in seconds (net/retry_rule.h); from the sixth on, 15 s.
+RETRY_MIN_S = (0.5, 1.0, 2.0, 4.0, 8.0, 15.0)
+# A request's "time" is taken when the server answers; the installer's
+# timer and the server's clock may differ by about a clock's tick.
+CLOCK_SLACK_S = 0.1
+
+
+def retry_lower_bound(attempt, retry_after_s=0):
+    """The soonest the retry after the `attempt`th failure in a row may
+    come: the rule's shortest delay, or the server's Retry-After (capped
+    at 30 s) when that is longer."""
+    rule = RETRY_MIN_S[min(attempt, len(RETRY_MIN_S)) - 1]
+    return max(rule, min(retry_after_s, 30.0)) - CLOCK_SLACK_S
+
+
+def query_failure_status(failure):
+    """The status the server answers a --query-failures entry with."""
+    return 200 if failure == "empty" else int(failure.split(":")[0])
+
+
+def query_failure_wait(failure):
+    """The seconds a --query-failures entry's Retry-After asks for."""
+    return int(failure.split(":")[-1]) if ":" in failure else 0
 
 
 # -- packs of the cases --------------------------------------------------------
@@ -465,6 +500,8 @@ def case_network(args, name):
               % run.names())
         if name == "drops_stall":
             check_resumed_parts(run, packs, size, faults)
+        elif name == "busy_parts":
+            check_busy_parts(packs, size, faults)
         elif name == "ranges_off":
             statuses = [p["status"] for p in packs]
             refused = faults["ranges_off"]
@@ -513,6 +550,35 @@ def check_resumed_parts(run, packs, size, faults):
               loaded["time"] - stall["time"]))
 
 
+def check_busy_parts(packs, size, faults):
+    """Each part: busy_parts answers 503, each followed by a wait of at
+    least busy_retry_after seconds (however short the retry rule's own
+    delay would have been), then 206 answers from its start on."""
+    quarter = size // 4
+    by_part = {}
+    for p in packs:
+        begin, end = h.parse_range(p["range"])
+        by_part.setdefault(end, []).append((begin, p))
+    check(sorted(by_part) == [quarter, 2 * quarter, 3 * quarter, size],
+          "part ends %r" % sorted(by_part))
+    busy = faults["busy_parts"]
+    for k, end in enumerate(sorted(by_part)):
+        asked = by_part[end]
+        statuses = [p["status"] for _, p in asked]
+        check(statuses[:busy] == [503] * busy and
+              all(s == 206 for s in statuses[busy:]) and
+              len(statuses) > busy, "part %d answered %r" % (k, statuses))
+        check(all(b == k * quarter for b, _ in asked[:busy + 1]),
+              "part %d asked from %r" % (k, [b for b, _ in asked]))
+        gaps = [b["time"] - a["time"] for (_, a), (_, b)
+                in zip(asked, asked[1:busy + 1])]
+        bounds = [retry_lower_bound(i + 1, faults["busy_retry_after"])
+                  for i in range(busy)]
+        check(all(g >= b for g, b in zip(gaps, bounds)),
+              "part %d waited %r s after its 503 answers, expected at "
+              "least %r s" % (k, gaps, bounds))
+
+
 def check_refetched_whole(run, packs, size, backup):
     """Two whole-pack requests, the second after the first failed; the
     backup pack (the file extracted) is a "QivPackZip" file."""
@@ -558,13 +624,18 @@ def case_answer(args, name):
             check_installed(run, pack_size=size)
             queries = [r for r in run.requests
                        if h.request_name(r) == "infor"]
-            check([q["status"] for q in queries] == [500, 200, 500, 200]
-                  if failures else len(queries) == 1,
-                  "queries answered %r" % [q["status"] for q in queries])
+            wanted = [query_failure_status(f) for f in failures] + [200]
+            check([q["status"] for q in queries] == wanted,
+                  "queries answered %r, expected %r" % (
+                      [q["status"] for q in queries], wanted))
             gaps = [b["time"] - a["time"] for a, b in zip(queries, queries[1:])]
-            # The retry waits its second (less a clock's tick); how much
-            # longer a loaded machine takes is no fault.
-            check(all(g >= 0.9 for g in gaps), "query gaps %r s" % gaps)
+            # Each retry waits at least its attempt's shortest delay, or
+            # what the server asked for; how much longer a loaded machine
+            # takes is no fault.
+            bounds = [retry_lower_bound(i + 1, query_failure_wait(f))
+                      for i, f in enumerate(failures)]
+            check(all(g >= b for g, b in zip(gaps, bounds)),
+                  "query gaps %r s, expected at least %r s" % (gaps, bounds))
             if installer_args:
                 # The parts cover the probe's length, not "fileSize".
                 ends = [h.parse_range(p["range"])[1]

@@ -99,9 +99,11 @@ Package-answer scenarios (--scenario, or /control/scenario):
                    (the range probe then finds another length)
 
 Failed queries before the scenario's answer (--query-failures, or
-ProductServer.query_failures): a list of "500" (status 500) and "empty"
-(status 200, empty body), one per query, in order; later queries get the
-scenario's answer.
+ProductServer.query_failures): a list of "500" (status 500), "empty"
+(status 200, empty body), "503:N" or "429:N" (that status with
+"Retry-After: N", seconds) and "503:date:N" or "429:date:N" (Retry-After as
+the HTTP date N seconds after the answer's own Date header), one per query,
+in order; later queries get the scenario's answer.
 
 Install-pack faults (--drop-parts and the options after it, or
 ProductServer.pack_faults as a dict with the same names); the four parts
@@ -118,6 +120,10 @@ are told apart by the end of their range:
   short_gets=K, short_after=N  the first K requests for the whole pack
                                (without Range) announce the whole length
                                but end after N body bytes
+  busy_parts=K, busy_retry_after=N
+                               the first K requests of each part are
+                               answered 503 with "Retry-After: N" (before
+                               any drop_parts)
 
 Packs: the install pack is --install-pack (default: the largest *.7z of the
 packs folder), the resource pack --rc-pack (default: rc*.zip, if any).
@@ -184,6 +190,7 @@ are then made in a temporary folder that is removed afterwards.
 
 import argparse
 import configparser
+import email.utils
 import fcntl
 import glob
 import hashlib
@@ -229,9 +236,34 @@ SCENARIOS = ("good", "good-errno2", "errno-number", "errno-other",
              "url-no-http", "url-empty", "empty", "empty-first", "not-json",
              "not-object", "nested", "no-fields", "captive-portal",
              "filesize-wrong")
-QUERY_FAILURES = ("500", "empty")
+QUERY_FAILURES = ("500", "empty", "503:N", "429:N", "503:date:N",
+                  "429:date:N")
+
+
+def query_failure_valid(failure):
+    """Whether `failure` is one of QUERY_FAILURES (N: a whole number)."""
+    if failure in ("500", "empty"):
+        return True
+    fields = failure.split(":")
+    if fields[0] not in ("503", "429") or len(fields) not in (2, 3):
+        return False
+    if len(fields) == 3 and fields[1] != "date":
+        return False
+    return fields[-1].isdigit()
+
+
+def retry_after_failure(failure, answered):
+    """(status, Retry-After value) of a "503:..." or "429:..." failure;
+    `answered`: the answer's Date, seconds since 1970."""
+    fields = failure.split(":")
+    seconds = int(fields[-1])
+    if len(fields) == 3:
+        return int(fields[0]), email.utils.formatdate(answered + seconds,
+                                                      usegmt=True)
+    return int(fields[0]), str(seconds)
 PACK_FAULTS = ("drop_parts", "drop_after", "stall_part", "stall_seconds",
-               "ranges_off", "short_gets", "short_after")
+               "ranges_off", "short_gets", "short_after", "busy_parts",
+               "busy_retry_after")
 CAPTIVE_PORTAL = (
     b"<!DOCTYPE html>\n<html><head><title>Guest Wi-Fi</title></head>\n"
     b"<body><h1>Welcome to Guest Wi-Fi</h1>\n"
@@ -519,6 +551,14 @@ class _ProductHandler(http_test_server._Handler):
             if failure == "empty":
                 owner.note("accepted", "failure empty", self, 200)
                 return self._answer_simple(200, b"", None, send_body)
+            if failure:
+                self.pinned_now = int(time.time())
+                status, value = retry_after_failure(failure, self.pinned_now)
+                owner.note("accepted", "failure " + failure, self, status)
+                self._answer_simple(status, b"busy", {"Retry-After": value},
+                                    send_body)
+                self.pinned_now = None
+                return None
             payload = owner.package_answer(base_url)
             owner.note("accepted", "", self, 200)
             headers = {"Content-Type": "application/json"}
@@ -785,6 +825,11 @@ class ProductServer(http_test_server.HttpTestServer):
                 counts["ranges_off"] = counts.get("ranges_off", 0) + 1
                 return {"ranges": "ignore"}
             part = part_of_range_end(span[1], size)
+            busy = "busy%d" % part
+            if counts.get(busy, 0) < faults.get("busy_parts", 0):
+                counts[busy] = counts.get(busy, 0) + 1
+                return {"status": "503",
+                        "retry_after": str(faults["busy_retry_after"])}
             key = "part%d" % part
             counts[key] = counts.get(key, 0) + 1
             drops = faults.get("drop_parts", 0)
@@ -944,7 +989,7 @@ def main(argv=None):
                            args.substitute)
     server.ignore_ranges = args.no_ranges
     server.query_failures = [f for f in args.query_failures.split(",") if f]
-    if any(f not in QUERY_FAILURES for f in server.query_failures):
+    if not all(query_failure_valid(f) for f in server.query_failures):
         parser.error("--query-failures takes %s" % ", ".join(QUERY_FAILURES))
     server.pack_faults = {name: getattr(args, name) for name in PACK_FAULTS
                           if getattr(args, name) is not None}

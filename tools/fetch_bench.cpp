@@ -5,7 +5,8 @@
 //
 // --parts 4: range probe, then the four-part download (file reserved first,
 // broken parts resumed). --parts 1: one file GET, the whole file fetched
-// again after each failure (2 s later), as the single-stream download does.
+// again after each failure (after the retry rule's delay), as the
+// single-stream download does.
 // The last line printed is
 //   bytes=<n> seconds=<s> MBps=<MiB per second> retries=<r>
 // preceded by a line with the process's CPU seconds. Exit code 0 only when
@@ -21,12 +22,12 @@
 #include "base/bind.h"
 #include "net/fetch_file.h"
 #include "net/multi_part_download.h"
+#include "net/retry_random.h"
+#include "net/retry_rule.h"
 #include "net/test_break_point.h"
 #include "testing/test_loops.h"
 
 namespace {
-
-constexpr int64_t kSingleRetryDelayUs = 2000000;
 
 double CpuSeconds() {
   FILETIME created, exited, kernel, user;
@@ -101,9 +102,12 @@ class Bench : public net::TestBreakPointDelegate,
       return;
     }
     ++single_->failure_count;
+    // The installer's single stream waits as the retry rule says.
+    const uint32_t delay_ms = single_backoff_.NextDelayMs(
+        info->progressed(), info->retry_after_ms, net::NextRetryRandom());
     g_ui_loop->PostDelayedTask(
         fastdelegate::BindUnretained(this, &Bench::RetrySingle),
-        kSingleRetryDelayUs);
+        static_cast<int64_t>(delay_ms) * 1000);
   }
   void OnFetchFileProgress(float) override {}
 
@@ -123,6 +127,7 @@ class Bench : public net::TestBreakPointDelegate,
   net::CTestBreakPoint probe_;
   net::MultiPartDownload multi_;
   std::unique_ptr<net::CFetchFile> single_;
+  net::RetryBackoff single_backoff_;
   DWORD expected_size_ = 0;
   bool done_ = false;
   bool ok_ = false;

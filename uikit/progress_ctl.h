@@ -38,6 +38,8 @@ class CProgressCtl : public CBaseElementCtl {
   static int MarkerLeft(int left, int length, float fraction, int offset,
                         int marker_width);
   static std::wstring PercentText(float fraction);
+  // The filled pixels this bar would draw for `fraction`.
+  int FillPixels(float fraction) const { return FillWidth(length_, fraction); }
 
   void Draw(HDC dc) override;
 

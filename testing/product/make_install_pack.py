@@ -6,7 +6,7 @@ executables).
 
     make_install_pack.py --build BUILD_DIR --out PACK.7z [--bulk-mib N]
                          [--tree DIR] [--vm-wait-ms MS] [--seed S] [--7z PATH]
-                         [--level L] [--dict-mib D]
+                         [--level L] [--dict-mib D] [--chunk-mib C]
 
 BUILD_DIR is one flavour's build folder (build/x64 or build/x86); its
 stand-ins (BUILD_DIR/testing/product) go into the tree:
@@ -65,6 +65,15 @@ mode 644 (folders 755). The pack is made with 7zz (by default -mx9: solid
 LZMA2 with a 32 MiB dictionary, BCJ2 on the executables, 2 threads; --level
 and --dict-mib change the level and the dictionary), run on sorted names;
 with the same 7zz it is byte-identical too.
+
+Pack shapes. With 2 threads 7-Zip writes each LZMA2 stream as one chunk:
+every byte may refer back to any earlier one, so it decodes on one thread
+only (the default here). On a machine with 4 or more threads it cuts each
+stream into independent chunks of 4 times the dictionary (64 MiB at 16 MiB),
+each starting with a fresh dictionary, which a multi-threaded decoder can
+decode side by side. --chunk-mib C makes that shape on any machine: LZMA2
+chunks of C MiB (7zz's -m0=LZMA2:c=Cm), so --dict-mib 16 --chunk-mib 64 is
+the pack of a many-core machine.
 
 --tree DIR keeps the laid-out tree in DIR (which must not exist); without
 it the tree is made in a temporary folder and removed. --out may then be
@@ -344,14 +353,22 @@ def lay_out(root, build, bulk_mib, seed, vm_wait_ms):
         os.utime(folder, (FIXED_TIME, FIXED_TIME))
 
 
-def pack(root, out, seven, level=9, dict_mib=32):
+def pack_switches(level=9, dict_mib=32, chunk_mib=0):
+    """7zz's switches for a pack; chunk_mib 0 = one chunk per LZMA2 stream."""
+    switches = ["-mx%d" % level, "-md=%dm" % dict_mib]
+    if chunk_mib:
+        switches.append("-m0=LZMA2:c=%dm" % chunk_mib)
+    return switches + ["-ms=on", "-mmt=2", "-mtm=on", "-mtc=off", "-mta=off"]
+
+
+def pack(root, out, seven, level=9, dict_mib=32, chunk_mib=0):
     out = os.path.abspath(out)
     if os.path.exists(out):
         os.remove(out)
     items = sorted(os.listdir(root))
-    subprocess.run([seven, "a", "-t7z", "-bd", "-bso0", "-bsp0", "-mx%d" % level,
-                    "-md=%dm" % dict_mib, "-ms=on", "-mmt=2", "-mtm=on", "-mtc=off",
-                    "-mta=off", out] + items, cwd=root, check=True)
+    subprocess.run([seven, "a", "-t7z", "-bd", "-bso0", "-bsp0"] +
+                   pack_switches(level, dict_mib, chunk_mib) + [out] + items,
+                   cwd=root, check=True)
 
 
 def main():
@@ -368,11 +385,16 @@ def main():
                         help="7-Zip compression level (default 9)")
     parser.add_argument("--dict-mib", type=int, default=32,
                         help="LZMA2 dictionary in MiB (default 32)")
+    parser.add_argument("--chunk-mib", type=int, default=0,
+                        help="independent LZMA2 chunks of this many MiB, as 7-Zip makes "
+                             "them with many threads (default 0: one chunk)")
     args = parser.parse_args()
     if not args.out and not args.tree:
         parser.error("give --out, --tree or both")
     if args.bulk_mib < 1:
         parser.error("--bulk-mib must be at least 1")
+    if args.chunk_mib < 0:
+        parser.error("--chunk-mib must be 0 or more")
 
     started = time.monotonic()
     if args.tree:
@@ -392,7 +414,7 @@ def main():
                        for d, _, f in os.walk(root) for n in f)
         line = "tree: %d files, %.1f MiB (%.1f s)" % (files, unpacked / MIB, laid_out - started)
         if args.out:
-            pack(root, args.out, args.seven, args.level, args.dict_mib)
+            pack(root, args.out, args.seven, args.level, args.dict_mib, args.chunk_mib)
             packed = os.path.getsize(args.out)
             line += "; pack: %.1f MiB, %.1f %% of the tree (%.1f s)" % (
                 packed / MIB, 100.0 * packed / unpacked, time.monotonic() - laid_out)
