@@ -229,7 +229,11 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   // errorMessage/errorKind from a failed check, the report, the notice.
   void FailWith(installer::MessageId message, const std::string& kind,
                 installer::RunOutcome outcome);
+  // WM_CLOSE to the window. An unattended run posts it behind the tasks
+  // queued so far (PostCloseMessage): its last log lines travel as tasks,
+  // and the window's close ends the UI loop.
   void PostClose();
+  void PostCloseMessage();
   // A previous installation with data in bin\KalmorVMS (sets
   // oldDataExists_), and its deletion (the emulator's processes ended
   // first).

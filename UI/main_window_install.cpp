@@ -627,5 +627,14 @@ void CWebGameWindowEx::PostClose() {
   // The window's own close: an unattended run takes every other WM_CLOSE
   // for a request from outside.
   closePosted_ = true;
+  if (unattended_) {
+    g_ui_loop->PostTask(
+        fastdelegate::Bind(this, &CWebGameWindowEx::PostCloseMessage));
+    return;
+  }
+  PostCloseMessage();
+}
+
+void CWebGameWindowEx::PostCloseMessage() {
   if (IsWindow()) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
 }

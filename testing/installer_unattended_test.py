@@ -719,9 +719,12 @@ def case_code4_no_room(args):
         case.prefix.wait_idle()
         names = check_requests(case, ("loaded", "installed", "loadcancel",
                                       "diagnose"), ("loadstart",))
-        packs = [r for r in case.server.requests if h.request_name(r) ==
-                 "pack" and r.get("range") != "bytes=0-"]
-        check(not packs, "parts requested: %r" % names)
+        # The range probe alone, before the reservation failed: no part.
+        packs = [r.get("range") for r in case.server.requests
+                 if h.request_name(r) == "pack"]
+        check(packs == ["bytes=0-0"] and names.index("pack") <
+              names.index("loadstart"), "pack requests %r (%r)"
+              % (packs, names))
         os.remove(folder)
         check_nothing_left(case, inst)
         failed = False
