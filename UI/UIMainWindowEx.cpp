@@ -37,13 +37,32 @@ constexpr int kCustomPageHeight = 472;
 constexpr RECT kBannerRect = {6, 6, 486, 246};
 constexpr POINT kLogoAt = {16, 14};
 
+// The install root: "-dir:" when the install-path rule takes it, as the
+// custom page would; otherwise the default root.
+std::wstring StartingInstallRoot() {
+  const settings::ValueSwitches& switches = CGlobal::switches();
+  if (switches.dir_given && installer::IsInstallPathValid(switches.dir))
+    return installer::CustomInstallFolder(switches.dir);
+  return CGlobal::startup().default_root;
+}
+
+// A check box's starting state: the switch's when given.
+bool StartingCheck(settings::OptionSwitch option, bool window_default) {
+  if (option == settings::OptionSwitch::kNotGiven) return window_default;
+  return option == settings::OptionSwitch::kOn;
+}
+
 }  // namespace
 
 CWebGameWindowEx::CWebGameWindowEx()
-    : taskbarButtonCreated_(RegisterWindowMessageW(L"TaskbarButtonCreated")),
+    : unattended_(CGlobal::unattended()),
+      accountPlan_(installer::PlanForAccount(installer::CurrentAccountKind(),
+                                             CGlobal::unattended())),
+      stallWatch_(CGlobal::switches().timeout_seconds * 1000u),
+      taskbarButtonCreated_(RegisterWindowMessageW(L"TaskbarButtonCreated")),
       messageLanguage_(CGlobal::chinese() == 1 ? installer::kLanguageChinese
                                                : installer::kLanguageEnglish),
-      installDir_(CGlobal::startup().default_root),
+      installDir_(StartingInstallRoot()),
       installPackPath_(CGlobal::startup().local_appdata),
       version_(util::WideToAnsi(util::GetOwnFileVersion())),
       query_(this, &CGlobal::server_urls(), version_, &g_package),
@@ -208,14 +227,18 @@ void CWebGameWindowEx::BindHandlers() {
   if (uikit::CBaseElementCtl* box = FindControl(L"id_checkbox"))
     box->SetChangeHandler(this, &CWebGameWindowEx::OnAgreementCheck);
 
+  // The options start as the value switches say (the window's defaults
+  // otherwise): the custom page shows them, and the installation reads
+  // them from here, with the window or without.
+  const settings::ValueSwitches& switches = CGlobal::switches();
   struct Check {
     const wchar_t* id;
     bool checked;
   } const checks[] = {
       {L"id_checkbox", true},
-      {L"id_checkbox_shortcut", true},
-      {L"id_checkbox_easymenu", true},
-      {L"id_checkbox_autorun", false},
+      {L"id_checkbox_shortcut", StartingCheck(switches.desktop, true)},
+      {L"id_checkbox_easymenu", StartingCheck(switches.taskbar, true)},
+      {L"id_checkbox_autorun", StartingCheck(switches.autorun, false)},
   };
   for (const Check& check : checks) {
     if (auto* box = dynamic_cast<uikit::CCheckBoxCtl*>(FindControl(check.id)))
@@ -226,8 +249,10 @@ void CWebGameWindowEx::BindHandlers() {
                                 L"id_panel_complete", L"id_static_tryshutdown"})
     ShowControl(hidden, false);
 
+  // "-dir:" as given, as if typed: the page shows its error line when the
+  // rule refuses it.
   if (uikit::CBaseElementCtl* edit = FindControl(L"id_edit_installpath"))
-    edit->SetTitle(installDir_);
+    edit->SetTitle(switches.dir_given ? switches.dir : installDir_);
 }
 
 void CWebGameWindowEx::DrawBackground(HDC dc) {
@@ -251,6 +276,8 @@ void CWebGameWindowEx::DrawBackground(HDC dc) {
 
 bool CWebGameWindowEx::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam,
                                      LRESULT* result) {
+  if (unattended_ && HandleUnattendedMessage(message, wparam, result))
+    return true;
   if (message == taskbarButtonCreated_ && taskbarButtonCreated_ != 0) {
     *result = 0;
     return true;
@@ -346,7 +373,8 @@ int CWebGameWindowEx::OnMinimiseClick() {
 
 bool CWebGameWindowEx::EndIfColorDepthBad() {
   if (!colorDepthBad_) return false;
-  FailWith(installer::MsgTrueColor, "32True Color");
+  FailWith(installer::MsgTrueColor, "32True Color",
+           installer::RunOutcome::kRequirementFailed);
   return true;
 }
 

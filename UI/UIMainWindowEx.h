@@ -18,6 +18,10 @@
 //                                 preload list, the wait for it and
 //                                 applying it to the installation
 //   main_window_preload.cpp       the preload packages' downloads
+//   main_window_unattended.cpp    the unattended run ("-silent:"): the
+//                                 same sequence with the window hidden,
+//                                 no dialog, the close from outside, the
+//                                 time-out and the run's outcome
 //
 // Every page change writes the debug log line "page shown: <panel id>"; the
 // notices write the lines of update_dialog.h.
@@ -37,12 +41,15 @@
 #include "UI/progress_pacer.h"
 #include "UI/update_dialog.h"
 #include "base/ref_counted.h"
+#include "installer/account_plan.h"
 #include "installer/download_rules.h"
 #include "installer/install_sequence_rules.h"
 #include "installer/messages.h"
 #include "installer/pack_digest.h"
 #include "installer/preload_list.h"
+#include "installer/run_outcome.h"
 #include "installer/single_download_failure.h"
+#include "installer/unattended_rules.h"
 #include "net/break_point_fetch_apk.h"
 #include "net/break_point_fetch_rc_pack.h"
 #include "net/fetch_delegates.h"
@@ -85,6 +92,19 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
 
   int installStage() const { return installStage_; }
 
+  // An unattended run ("-silent:"), in place of ShowAnimated: the window
+  // stays hidden (a hidden top-level window, so that "taskkill /PID" and
+  // the end of the session reach it), and the installation runs by itself
+  // with the value switches' folder and options, no dialog and no
+  // agreement; it ends by closing the window. UI thread, once, after
+  // CreateFromDescription and SetDisplayIs32Bit.
+  void StartUnattended();
+
+  // The process's exit code: the outcome's (installer::ExitCodeFor) for an
+  // unattended run, installer::kWindowRunExitCode for a window run. UI
+  // thread, once the window has closed.
+  int ExitCode() const;
+
  protected:
   friend class base::RefCountedThreadSafe<CWebGameWindowEx>;
   ~CWebGameWindowEx() override;
@@ -114,7 +134,7 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   void SetEditText(const wchar_t* id, const std::wstring& text);
   // The download page's progress: the bar's value and the line beside it
   // (the bytes so far). Each call updates the state at once; the screen
-  // follows at most about 30 times a second, and only when what it shows
+  // follows at most ten times a second, and only when what it shows
   // would change (progress_pacer.h).
   void SetProgress(float value);
   void SetProgressLine(const std::wstring& text);
@@ -193,8 +213,9 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   void HideForExit();
   // A fatal failure: the notice, then WM_CLOSE. Over an open dialog the
   // notice takes that dialog's place: the dialog closes as declined, and
-  // RunDialog shows the notice once its loop has returned.
-  void ShowFatalError(const std::wstring& text);
+  // RunDialog shows the notice once its loop has returned. `outcome` is
+  // the run's (the first failure's, when several come).
+  void ShowFatalError(const std::wstring& text, installer::RunOutcome outcome);
   void ShowNoticeThenClose(const std::wstring& text);
   // Every dialog of the window runs through these, registered in
   // openDialog_. The dialog's result, or kDialogReplaced when a fatal
@@ -206,8 +227,18 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   // After a dialog returned: the notice that replaced it, if any.
   bool ShowReplacingNotice();
   // errorMessage/errorKind from a failed check, the report, the notice.
-  void FailWith(installer::MessageId message, const std::string& kind);
+  void FailWith(installer::MessageId message, const std::string& kind,
+                installer::RunOutcome outcome);
+  // WM_CLOSE to the window. An unattended run posts it behind the tasks
+  // queued so far (PostCloseMessage): its last log lines travel as tasks,
+  // and the window's close ends the UI loop.
   void PostClose();
+  void PostCloseMessage();
+  // A previous installation with data in bin\KalmorVMS (sets
+  // oldDataExists_), and its deletion (the emulator's processes ended
+  // first).
+  bool PreviousInstallHasData();
+  void DeleteOldData();
 
   // --- the download orchestration (main_window_download.cpp) ---------------
   void BeginDownloads();
@@ -265,6 +296,27 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   void OnApkChecked(bool ok, std::shared_ptr<util::HeldFile> held, int index);
   void FinishPreloads();
 
+  // --- the unattended run (main_window_unattended.cpp) ---------------------
+  // After the OpenGL probe answered: the old data, then StartInstall.
+  void ContinueUnattended();
+  // WM_CLOSE or WM_ENDSESSION from outside (`what` names it in the log).
+  void OnUnattendedCloseRequest(const char* what);
+  // WM_ENDSESSION: the system may end the process once the message
+  // returns, so the run's end is waited for here (pumping messages, at
+  // most `limit_ms`).
+  void WaitForRunEnd(DWORD limit_ms);
+  // Every second while the query or the download runs: the time-out.
+  void WatchUnattendedWait();
+  // The notice a window run would show, written to the log instead.
+  void LogUnattendedNotice(const std::wstring& text);
+  // Records the outcome and writes the run's last line.
+  void SetUnattendedOutcome(installer::RunOutcome outcome);
+  // The installation finished: the emulator started with "-launch:1"
+  // (unless a close came meanwhile), the window closed.
+  void FinishUnattended();
+  // The window's messages of an unattended run; true when handled.
+  bool HandleUnattendedMessage(UINT message, WPARAM wparam, LRESULT* result);
+
   // PackageQuery::Delegate
   void OnPackageAnswerAccepted(const PackageStrings& strings) override;
   void OnPackageAnswerFatal(int message_index) override;
@@ -290,6 +342,18 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   void OnApkFetchProgress(float fraction) override;
 
   // --- state ----------------------------------------------------------------
+  // The unattended run: its account's plan, its outcome so far (a run that
+  // ends without one was ended from outside), whether a close from outside
+  // is held until the installation ends, whether the window's own WM_CLOSE
+  // has been posted.
+  const bool unattended_;
+  const installer::AccountPlan accountPlan_;
+  installer::RunOutcome outcome_ = installer::RunOutcome::kCancelled;
+  bool unattendedContinued_ = false;
+  bool closeHeld_ = false;
+  bool closePosted_ = false;
+  installer::StallWatch stallWatch_;
+
   UINT taskbarButtonCreated_ = 0;
   bool displayIs32Bit_ = false;
   int messageLanguage_ = installer::kLanguageEnglish;

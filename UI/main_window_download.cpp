@@ -46,7 +46,7 @@ void CWebGameWindowEx::OnPackageAnswerAccepted(const PackageStrings& strings) {
 
 void CWebGameWindowEx::OnPackageAnswerFatal(int message_index) {
   errorMessage_ = Message(static_cast<installer::MessageId>(message_index));
-  ShowFatalError(errorMessage_);
+  ShowFatalError(errorMessage_, installer::RunOutcome::kServerFailed);
 }
 
 void CWebGameWindowEx::OnGameCenterParamsReady(
@@ -67,7 +67,7 @@ void CWebGameWindowEx::OnTestBreakPointComplete(bool ok,
   if (decision.fatal) {
     QIV_DLOG("The server returned an error, the file size is not consistent");
     errorMessage_ = Message(installer::MsgServerError);
-    ShowFatalError(errorMessage_);
+    ShowFatalError(errorMessage_, installer::RunOutcome::kServerFailed);
     return;
   }
   if (decision.take_probe_length) {
@@ -142,7 +142,7 @@ void CWebGameWindowEx::OnFetchFileComplete(bool ok,
           fastdelegate::Bind(&DeletePackFilesLater, installPackPath_,
                              downloadFolder_, kFailedFileDeleteDelayMs));
       errorMessage_ = Message(installer::MsgDownloadDiskFull);
-      ShowFatalError(errorMessage_);
+      ShowFatalError(errorMessage_, installer::RunOutcome::kDownloadFailed);
       return;
     case installer::SingleStreamFailure::kRetry: {
       ++fetchFile_.failure_count;
@@ -200,7 +200,7 @@ void CWebGameWindowEx::OnMultiPartComplete() {
 void CWebGameWindowEx::OnMultiPartReserveFailed() {
   if (closing_) return;
   errorMessage_ = Message(installer::MsgDiskSpace);
-  ShowFatalError(errorMessage_);
+  ShowFatalError(errorMessage_, installer::RunOutcome::kDownloadFailed);
 }
 
 void CWebGameWindowEx::OnMultiPartFirstFailure(DWORD, float progress,

@@ -71,7 +71,8 @@ void CWebGameWindowEx::OnWindowShown() {
   installer::CheckFailure failure;
   if (!installer::CheckSystemRequirements(installer::RealSystemAccess(),
                                           local_appdata, &failure, nullptr)) {
-    FailWith(failure.message, failure.kind);
+    FailWith(failure.message, failure.kind,
+             installer::RunOutcome::kRequirementFailed);
   } else {
     g_file_loop->PostTask(
         fastdelegate::Bind(this, &CWebGameWindowEx::ProbeOpenGLOnFileThread,
@@ -86,7 +87,8 @@ void CWebGameWindowEx::OnWindowShown() {
     installer::PreviousInstall previous;
     if (!installer::DetectPreviousInstall(installer::RealSystemAccess(),
                                           &previous, &failure)) {
-      FailWith(failure.message, failure.kind);
+      FailWith(failure.message, failure.kind,
+               installer::RunOutcome::kRequirementFailed);
     } else {
       previousInstallPath_ = previous.path;
       is64BitOS_ = previous.is_64bit_os;
@@ -110,7 +112,10 @@ void CWebGameWindowEx::ProbeOpenGLOnFileThread(std::wstring parent) {
   {
     util::ProbeLibrary library;
     if (library.Create(parent))
-      result = installer::ProbeOpenGL(library.library_path());
+      result = installer::ProbeOpenGL(
+          library.library_path(),
+          unattended_ ? installer::OpenGlProbeWindow::kHidden
+                      : installer::OpenGlProbeWindow::kGlutWindow);
     else
       QIV_DLOG("OpenGL probe library not written below %s",
                Ansi(parent).c_str());
@@ -122,9 +127,18 @@ void CWebGameWindowEx::ProbeOpenGLOnFileThread(std::wstring parent) {
 }
 
 void CWebGameWindowEx::OnOpenGLProbed(bool too_old) {
-  if (!too_old) return;
-  const installer::CheckFailure failure = installer::OpenGlFailure();
-  FailWith(failure.message, failure.kind);
+  if (too_old && accountPlan_.opengl_failure_ends_run) {
+    const installer::CheckFailure failure = installer::OpenGlFailure();
+    FailWith(failure.message, failure.kind,
+             installer::RunOutcome::kRequirementFailed);
+    return;
+  }
+  // Under the system account the probe sees no user's graphics driver.
+  if (too_old)
+    QIV_LOG(true,
+            "OpenGL probe: too old, which does not stop an unattended "
+            "run under the system account");
+  if (unattended_) ContinueUnattended();
 }
 
 void CWebGameWindowEx::PrepareDownloadPathsOnFileThread(
@@ -140,9 +154,9 @@ void CWebGameWindowEx::PrepareDownloadPathsOnFileThread(
   if (!choice.usable) {
     QIV_LOG(true, "pack folder unusable, it passes a link: %s",
             Ansi(local_appdata).c_str());
-    g_ui_loop->PostTask(fastdelegate::Bind(this, &CWebGameWindowEx::FailWith,
-                                           installer::MsgCouldNotInstall,
-                                           std::string()));
+    g_ui_loop->PostTask(fastdelegate::Bind(
+        this, &CWebGameWindowEx::FailWith, installer::MsgCouldNotInstall,
+        std::string(), installer::RunOutcome::kInstallFailed));
     return;
   }
   const installer::DownloadPaths& paths = choice.paths;
@@ -173,15 +187,24 @@ void CWebGameWindowEx::StartQueryJson() {
 // --- install handlers
 // ------------------------------------------------------------
 
-int CWebGameWindowEx::OnInstallClick() {
-  if (EndIfColorDepthBad()) return 0;
-  if (installStage_ != installer::StageIdle || downloadsBegun_) return 0;
+bool CWebGameWindowEx::PreviousInstallHasData() {
   if (!previousInstallPath_.empty()) {
     const std::wstring old_data = previousInstallPath_ + L"\\bin\\KalmorVMS";
     oldDataExists_ = PathIsDirectoryW(old_data.c_str()) &&
                      !PathIsDirectoryEmptyW(old_data.c_str());
   }
-  if (oldDataExists_) {
+  return oldDataExists_;
+}
+
+void CWebGameWindowEx::DeleteOldData() {
+  installer::KillEmulatorProcesses(installer::RealSystemAccess());
+  util::DeleteFolderTree(previousInstallPath_);
+}
+
+int CWebGameWindowEx::OnInstallClick() {
+  if (EndIfColorDepthBad()) return 0;
+  if (installStage_ != installer::StageIdle || downloadsBegun_) return 0;
+  if (PreviousInstallHasData()) {
     const int answer =
         RunDialog(ui::ModeOldData, Message(installer::MsgDeleteOldData));
     if (answer == kDialogReplaced) return 0;
@@ -189,9 +212,8 @@ int CWebGameWindowEx::OnInstallClick() {
       QIV_DLOG("User click Cancel delete old data");
       return 0;
     }
-    installer::KillEmulatorProcesses(installer::RealSystemAccess());
     QIV_DLOG("User click delete old data");
-    util::DeleteFolderTree(previousInstallPath_);
+    DeleteOldData();
   }
   ShowControl(L"id_panel_main", false);
   QIV_DLOG("User click to install immediately");
@@ -254,7 +276,8 @@ bool CWebGameWindowEx::CombineRealInstallPath() {
   if (InstallFolderPassesLink(installDir_)) {
     QIV_LOG(true, "install folder unusable, it passes a link: %s",
             Ansi(installDir_).c_str());
-    FailWith(installer::MsgCouldNotInstall, std::string());
+    FailWith(installer::MsgCouldNotInstall, std::string(),
+             installer::RunOutcome::kInstallFailed);
     return false;
   }
   installFolderExisted_ = util::IsExistingFolder(installDir_);
@@ -341,7 +364,7 @@ void CWebGameWindowEx::OnExtractResult(bool ok, int code, DWORD start_time) {
     g_ui_loop->PostExitTask(fastdelegate::Bind(
         &installer::DeletePackFiles, installPackPath_, downloadFolder_));
     errorMessage_ = installer::ExtractionFailureText(code, messageLanguage_);
-    ShowFatalError(errorMessage_);
+    ShowFatalError(errorMessage_, installer::RunOutcome::kInstallFailed);
     return;
   }
   SetProgress(installer::kExtractedProgress);
@@ -385,7 +408,9 @@ void CWebGameWindowEx::FinishInstall() {
     installer::FinishOptions options;
     options.desktop_shortcut = IsChecked(L"id_checkbox_shortcut");
     options.autorun = IsChecked(L"id_checkbox_autorun");
-    if (FindControl(L"id_checkbox_easymenu") == nullptr)
+    // Under the system account the taskbar would be nobody's.
+    if (FindControl(L"id_checkbox_easymenu") == nullptr ||
+        !accountPlan_.taskbar_pin)
       options.taskbar = installer::TaskbarOption::kNoControl;
     else
       options.taskbar = IsChecked(L"id_checkbox_easymenu")
@@ -402,13 +427,15 @@ void CWebGameWindowEx::FinishInstall() {
     context.registry.install_pack_path = installPackPath_;
     context.registry.install_pack_size = g_package.fileSize;
     context.names = installer::ShortcutNamesFromSettings();
+    context.autostart_for_machine = accountPlan_.autostart_for_machine;
     // A grant through a link would open its target instead.
     context.grant_folder =
         installer::ShouldGrantInstallFolder(installFolderExisted_,
                                             !previousInstallPath_.empty()) &&
         !InstallFolderPassesLink(installDir_);
 
-    installer::ShortcutMaker shortcuts(CGlobal::startup().program_folder_name);
+    installer::ShortcutMaker shortcuts(CGlobal::startup().program_folder_name,
+                                       accountPlan_.shortcuts_for_all_users);
     installer::InstallStepRunner runner(context, &shortcuts, nullptr);
     for (installer::InstallStep step : installer::PlanFinishSteps(options)) {
       if (step == installer::InstallStep::kEnterCompleteStage)
@@ -420,6 +447,7 @@ void CWebGameWindowEx::FinishInstall() {
   if (SUCCEEDED(com)) CoUninitialize();
   util::DeleteFolderTree(managerDataDir_);
   Invalidate(true);
+  if (unattended_) FinishUnattended();
 }
 
 int CWebGameWindowEx::LaunchEmulator() {
@@ -526,7 +554,8 @@ void CWebGameWindowEx::HideForExit() {
   if (IsWindow()) ShowWindow(hwnd(), SW_HIDE);
 }
 
-void CWebGameWindowEx::ShowFatalError(const std::wstring& text) {
+void CWebGameWindowEx::ShowFatalError(const std::wstring& text,
+                                      installer::RunOutcome outcome) {
   switch (installer::DecideFatalNotice(fatalShown_, openDialog_.is_open())) {
     case installer::FatalNotice::kIgnore:
       // One notice at a time: a second failure ends the program through
@@ -534,6 +563,7 @@ void CWebGameWindowEx::ShowFatalError(const std::wstring& text) {
       return;
     case installer::FatalNotice::kReplaceOpenDialog:
       fatalShown_ = true;
+      outcome_ = outcome;
       noticeWaiting_ = true;
       waitingNotice_ = text;
       QIV_DLOG("open dialog closed for a notice");
@@ -541,17 +571,30 @@ void CWebGameWindowEx::ShowFatalError(const std::wstring& text) {
       return;
     case installer::FatalNotice::kShowNow:
       fatalShown_ = true;
+      outcome_ = outcome;
       ShowNoticeThenClose(text);
       return;
   }
 }
 
 void CWebGameWindowEx::ShowNoticeThenClose(const std::wstring& text) {
-  ui::RunUpDateDialog(IsWindow() ? hwnd() : nullptr, ui::ModeNotice, text);
+  if (unattended_) {
+    LogUnattendedNotice(text);
+    SetUnattendedOutcome(outcome_);
+  } else {
+    ui::RunUpDateDialog(IsWindow() ? hwnd() : nullptr, ui::ModeNotice, text);
+  }
   PostClose();
 }
 
 int CWebGameWindowEx::RunDialog(ui::DialogMode mode, const std::wstring& text) {
+  // Nothing asks an unattended run (its answers come from the switches);
+  // a dialog reached anyway is declined without being shown.
+  if (unattended_) {
+    QIV_LOG(true, "unattended run: dialog %s declined unshown",
+            ui::DialogModeName(mode));
+    return 0;
+  }
   const int result = ui::RunUpDateDialog(IsWindow() ? hwnd() : nullptr, mode,
                                          text, &openDialog_);
   return ShowReplacingNotice() ? kDialogReplaced : result;
@@ -570,15 +613,28 @@ bool CWebGameWindowEx::ShowReplacingNotice() {
 }
 
 void CWebGameWindowEx::FailWith(installer::MessageId message,
-                                const std::string& kind) {
+                                const std::string& kind,
+                                installer::RunOutcome outcome) {
   errorMessage_ = Message(message);
   if (!kind.empty()) {
     errorKind_ = kind;
     reports_.SendErrorReport(errorKind_);
   }
-  ShowFatalError(errorMessage_);
+  ShowFatalError(errorMessage_, outcome);
 }
 
 void CWebGameWindowEx::PostClose() {
+  // The window's own close: an unattended run takes every other WM_CLOSE
+  // for a request from outside.
+  closePosted_ = true;
+  if (unattended_) {
+    g_ui_loop->PostTask(
+        fastdelegate::Bind(this, &CWebGameWindowEx::PostCloseMessage));
+    return;
+  }
+  PostCloseMessage();
+}
+
+void CWebGameWindowEx::PostCloseMessage() {
   if (IsWindow()) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
 }

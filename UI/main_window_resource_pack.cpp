@@ -263,8 +263,8 @@ void CWebGameWindowEx::ApplyResourcePack() {
     launchParams_ = plan.launch_params;
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
-      installer::ShortcutMaker shortcuts(
-          CGlobal::startup().program_folder_name);
+      installer::ShortcutMaker shortcuts(CGlobal::startup().program_folder_name,
+                                         accountPlan_.shortcuts_for_all_users);
       for (installer::ShortcutKind kind : plan.shortcut_kinds) {
         if (!shortcuts.CreateShortcutWithIcon(
                 plan.shortcut_target, plan.shortcut_icon, plan.shortcut_name,

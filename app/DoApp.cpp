@@ -5,6 +5,8 @@
 #include "app/application.h"
 #include "app/single_instance.h"
 #include "base/system_library.h"
+#include "installer/run_outcome.h"
+#include "settings/command_line.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ class ProductMainWindow : public app::MainWindow {
     window_->SetDisplayIs32Bit(is_32_bit);
   }
   void ShowAnimated() override { window_->ShowAnimated(); }
+  void StartUnattended() override { window_->StartUnattended(); }
+  int ExitCode() const override { return window_->ExitCode(); }
   void Invalidate(bool repaint) override { window_->Invalidate(repaint); }
   HWND hwnd() const override { return window_->hwnd(); }
 
@@ -40,7 +44,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // system can be told so (base/system_library.h).
   base::RestrictLibrarySearch();
   // A second instance shows nothing, writes nothing and ends at once: the
-  // running one comes forward instead.
-  if (app::SignalRunningInstance()) ExitProcess(0);
+  // running one comes forward instead. An unattended one ends with its
+  // code for "not started", so that a script sees nothing was installed,
+  // and asks nothing of the running one.
+  if (settings::HasSilentSwitch(settings::ProcessArguments())) {
+    if (app::FindRunningInstance())
+      ExitProcess(static_cast<UINT>(
+          installer::ExitCodeFor(installer::RunOutcome::kNotStarted)));
+  } else if (app::SignalRunningInstance()) {
+    ExitProcess(installer::kSecondWindowInstanceExitCode);
+  }
   return app::RunApplication(instance, &CreateProductMainWindow);
 }

@@ -3,9 +3,11 @@
 #include <commctrl.h>
 
 #include "app/utility_window.h"
+#include "app/value_switch_review.h"
 #include "app/worker_threads.h"
 #include "base/exit_callbacks.h"
 #include "base/message_loop.h"
+#include "installer/run_outcome.h"
 #include "installer/util/resource_util.h"
 #include "settings/default_folders.h"
 #include "settings/global.h"
@@ -29,20 +31,31 @@ int Run(HINSTANCE instance, MainWindowFactory factory) {
   auto* ui_loop = new base::MessageLoop(base::MessageLoop::TYPE_UI);
   if (ui_loop->thread_name().empty()) ui_loop->set_thread_name("ui_thread");
   g_ui_loop = ui_loop;
+  // The copy of the log ("-log:") takes every line from the first.
+  ValueSwitchReview switches;
+  switches.OpenLogCopy();
   // The log's initialisation is the UI loop's first task; the start-up
   // lines follow it and are written once the loop runs.
   settings::InitLogAndStartupLines();
+  const bool unattended = CGlobal::unattended();
+  const bool refused = !switches.Review().empty();
 
+  int result = installer::kWindowRunExitCode;
+  if (unattended)
+    result = installer::ExitCodeFor(installer::RunOutcome::kNotStarted);
   const int language_index = CGlobal::language_index();
   {
-    CUtilityWindow utility(factory, MainWindowDescriptionFor(language_index));
-    if (utility.Create(instance)) {
+    CUtilityWindow utility(factory, MainWindowDescriptionFor(language_index),
+                           unattended);
+    if (!refused && utility.Create(instance)) {
       ui_loop->Run();
+      if (unattended && utility.main_window())
+        result = utility.main_window()->ExitCode();
       utility.Destroy();
     } else {
-      // The start-up lines and the reason (logged by the utility window)
-      // still reach the log: the loop runs the tasks queued so far, the
-      // log's initialisation first, then ends.
+      // The start-up lines and the reason (the switches' refusal, or what
+      // the utility window logged) still reach the log: the loop runs the tasks
+      // queued so far, the log's initialisation first, then ends.
       ui_loop->PostTask(ui_loop->QuitTask());
       ui_loop->Run();
     }
@@ -54,7 +67,7 @@ int Run(HINSTANCE instance, MainWindowFactory factory) {
 
   g_ui_loop = nullptr;
   delete ui_loop;
-  return 1;
+  return result;
 }
 
 }  // namespace

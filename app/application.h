@@ -17,9 +17,11 @@
 namespace app {
 
 // Runs the installer from the at-exit list to the end of shutdown and returns
-// the process's result: 1, also when the main window could not be made (the
-// UI loop is then never run). Main thread only; the single-instance test has
-// already been made by the caller.
+// the process's result: 1 for a window run, also when the main window could
+// not be made (the UI loop is then never run); for an unattended run
+// ("-silent:") the exit code of its outcome (installer/run_outcome.h), 1
+// when its switches refuse it or no window could be made. Main thread only;
+// the single-instance test has already been made by the caller.
 int RunApplication(HINSTANCE instance, MainWindowFactory factory);
 
 // The module instance handle given to the entry point; resource lookups use

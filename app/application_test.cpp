@@ -71,6 +71,16 @@ class TestMainWindow : public app::MainWindow {
     ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
     g_ui_loop->PostTask(fastdelegate::Bind(this, &TestMainWindow::Scenario));
   }
+  // Unattended: the window stays hidden; a second instance's request to
+  // show it changes nothing, and the run's exit code is the process's.
+  void StartUnattended() override {
+    Record(IsWindowVisible(hwnd_) ? "started visible" : "started hidden");
+    PostMessageW(app::CUtilityWindow::ProcessWindow(), app::kMsgBringToFront, 0,
+                 0);
+    g_ui_loop->PostDelayedTask(
+        fastdelegate::Bind(this, &TestMainWindow::EndUnattended), 200000);
+  }
+  int ExitCode() const override { return exit_code_; }
   void Invalidate(bool repaint) override {
     if (repaint) ++repaints_;
   }
@@ -140,6 +150,13 @@ class TestMainWindow : public app::MainWindow {
         fastdelegate::Bind(this, &TestMainWindow::CloseWhenDone), 10000);
   }
 
+  void EndUnattended() {
+    if (repaints_ == 0 && !IsWindowVisible(hwnd_) && !IsIconic(hwnd_))
+      Record("still hidden, not repainted");
+    exit_code_ = 5;
+    PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+  }
+
   void CloseWhenDone() {
     if (pending_ > 0) {
       g_ui_loop->PostDelayedTask(
@@ -154,6 +171,7 @@ class TestMainWindow : public app::MainWindow {
   int64_t requests_posted_ = 0;
   int repaints_ = 0;
   int pending_ = 0;
+  int exit_code_ = 1;
 };
 
 app::MainWindow* NoMainWindow() {
@@ -218,16 +236,63 @@ TEST(SpineTest, RunsLoopsAndShutsDownInOrder) {
       << CGlobal::server_urls().query_url;
 }
 
+// CGlobal's start-up settings as the command line left them, restored at
+// the end of a test.
+class SavedStartup {
+ public:
+  SavedStartup() : saved_(CGlobal::startup()) {}
+  ~SavedStartup() { CGlobal::mutable_startup() = saved_; }
+
+ private:
+  StartupSettings saved_;
+};
+
+void DropLeftQuit() {
+  // A loop that ends leaves its quit message for an enclosing loop on the
+  // thread; an earlier test's would end this run's loop at once.
+  MSG left;
+  while (PeekMessageW(&left, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
+// "-silent:": the window is started unattended instead of shown, a second
+// instance's request is not served, and the run's exit code is returned.
+// (The command line is merged into the settings, so the switch set here
+// stays.)
+TEST(SpineTest, UnattendedRunReturnsItsExitCode) {
+  SavedStartup saved;
+  g_events.clear();
+  DropLeftQuit();
+  CGlobal::mutable_startup().switches.silent = true;
+  EXPECT_EQ(
+      app::RunApplication(GetModuleHandleW(nullptr), &TestMainWindow::Make), 5);
+  const std::vector<std::string> events = Events();
+  const std::vector<std::string> expected = {
+      "create ENGUIMAINWINDOW", "started hidden", "still hidden, not repainted",
+      "main window destroyed", "main window released"};
+  EXPECT_EQ(events, expected);
+}
+
+// An unattended run whose switches refuse it makes no window and ends with
+// 1 (the reason in the log); a window run with the same switch goes on.
+TEST(SpineTest, UnattendedRunRefusedBySwitches) {
+  SavedStartup saved;
+  g_events.clear();
+  DropLeftQuit();
+  CGlobal::mutable_startup().switches.silent = true;
+  CGlobal::mutable_startup().switches.unusable = {"-desktop:"};
+  EXPECT_EQ(
+      app::RunApplication(GetModuleHandleW(nullptr), &TestMainWindow::Make), 1);
+  EXPECT_EQ(Events(), std::vector<std::string>{});
+  EXPECT_EQ(app::CUtilityWindow::ProcessWindow(), nullptr);
+}
+
 // Without a main window the UI loop only runs what is queued (the log's
 // initialisation and the reason), and the process shuts down the ordinary
 // way: workers joined, result 1.
 TEST(SpineTest, NoMainWindowEndsNormally) {
   g_events.clear();
-  // A loop that ends leaves its quit message for an enclosing loop on the
-  // thread; the previous test's would end this run's loop at once.
-  MSG left;
-  while (PeekMessageW(&left, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
+  DropLeftQuit();
   EXPECT_EQ(app::RunApplication(GetModuleHandleW(nullptr), &NoMainWindow), 1);
   EXPECT_EQ(Events(), (std::vector<std::string>{"factory asked", "ui task ran",
                                                 "file exit"}));

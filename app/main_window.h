@@ -25,6 +25,13 @@ class MainWindow : public base::RefCountedThreadSafe<MainWindow> {
   // Shows the window with its opening animation.
   virtual void ShowAnimated() = 0;
 
+  // An unattended run ("-silent:"), in place of ShowAnimated: the window
+  // stays hidden and installs by itself; it closes at the run's end.
+  virtual void StartUnattended() = 0;
+
+  // The process's exit code, asked once the UI loop has ended.
+  virtual int ExitCode() const = 0;
+
   // Repaints the whole window now when `repaint` is true, else later.
   virtual void Invalidate(bool repaint) = 0;
 

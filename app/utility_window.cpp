@@ -38,8 +38,8 @@ ATOM RegisterUtilityClass(HINSTANCE instance, WNDPROC procedure) {
 }  // namespace
 
 CUtilityWindow::CUtilityWindow(MainWindowFactory factory,
-                               const wchar_t* description)
-    : factory_(factory), description_(description) {}
+                               const wchar_t* description, bool unattended)
+    : factory_(factory), description_(description), unattended_(unattended) {}
 
 CUtilityWindow::~CUtilityWindow() { Destroy(); }
 
@@ -138,11 +138,20 @@ LRESULT CUtilityWindow::OnCreate() {
     return -1;
   }
   window->SetDisplayIs32Bit(DisplayIs32Bit());
-  window->ShowAnimated();
+  if (unattended_)
+    window->StartUnattended();
+  else
+    window->ShowAnimated();
   return 0;
 }
 
 void CUtilityWindow::OnBringToFront() {
+  if (unattended_) {
+    QIV_LOG(true,
+            "another instance asked to be shown: an unattended run "
+            "shows nothing");
+    return;
+  }
   if (!main_window_ || !main_window_->hwnd()) return;
   if (IsIconic(main_window_->hwnd()))
     ShowWindow(main_window_->hwnd(), SW_RESTORE);

@@ -13,7 +13,9 @@ namespace app {
 // aborts its own creation) and drops its reference when it is destroyed.
 //
 // It also serves two requests that arrive as posted messages:
-//   kMsgBringToFront        - a second instance started: restore and repaint.
+//   kMsgBringToFront        - a second instance started: restore and repaint
+//                             (an unattended run has nothing to show and
+//                             only logs it).
 //   kMsgDestroyWindowLater  - destroy the window in lParam, after the
 //                             message that asked for it has been handled.
 //                             The window is the toolkit's "destroy later"
@@ -22,7 +24,10 @@ namespace app {
 // Threading: UI thread only.
 class CUtilityWindow {
  public:
-  CUtilityWindow(MainWindowFactory factory, const wchar_t* description);
+  // `unattended`: the main window is started with StartUnattended instead
+  // of being shown.
+  CUtilityWindow(MainWindowFactory factory, const wchar_t* description,
+                 bool unattended);
   ~CUtilityWindow();
 
   CUtilityWindow(const CUtilityWindow&) = delete;
@@ -51,6 +56,7 @@ class CUtilityWindow {
 
   MainWindowFactory factory_;
   const wchar_t* description_;
+  bool unattended_;
   HWND hwnd_ = nullptr;
   MainWindow* main_window_ = nullptr;  // Counted reference.
 };

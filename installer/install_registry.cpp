@@ -65,9 +65,10 @@ size_t WriteInstallRegistry(const InstallLayout& layout,
   return written;
 }
 
-bool WriteAutostartEntry(const std::wstring& emulator) {
-  return util::RegWriteString(HKEY_CURRENT_USER, kAutostartKey, kAutostartValue,
-                              util::QuoteProgram(emulator));
+bool WriteAutostartEntry(const std::wstring& emulator, bool for_machine) {
+  return util::RegWriteString(
+      for_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kAutostartKey,
+      kAutostartValue, util::QuoteProgram(emulator));
 }
 
 bool ReadHypervisorInstallDir(std::wstring* folder) {

@@ -45,14 +45,17 @@ std::vector<RegistryEntry> InstallRegistryEntries(
 size_t WriteInstallRegistry(const InstallLayout& layout,
                             const InstallRegistryInput& input);
 
-// HKEY_CURRENT_USER key and value of the autostart entry.
+// Key and value of the autostart entry, below HKEY_CURRENT_USER (the
+// user's) or HKEY_LOCAL_MACHINE (every user's).
 extern const wchar_t kAutostartKey[];    // Software\...\CurrentVersion\Run
 extern const wchar_t kAutostartValue[];  // Qiv
 
 // UI thread. Writes `emulator` in double quotes (util::QuoteProgram; no
 // arguments) as the autostart value, so that a folder with a blank cannot
-// start another program; true on success.
-bool WriteAutostartEntry(const std::wstring& emulator);
+// start another program: the user's, or with `for_machine` the machine's
+// (under the system account, whose own Run key no one logs in to); true on
+// success.
+bool WriteAutostartEntry(const std::wstring& emulator, bool for_machine);
 
 // HKEY_LOCAL_MACHINE key and value that the hypervisor package writes: its
 // install folder, with a trailing backslash.

@@ -168,12 +168,18 @@ TEST_F(InstallRegistryTest, EveryValueReadsBackAndASecondRunKeepsOneSet) {
 // "C:\Program" must not be what starts.
 TEST_F(InstallRegistryTest, AutostartValueIsTheQuotedPath) {
   const std::wstring emulator = L"C:\\Program Files\\Qiv Tree\\bin\\Qiv.exe";
-  ASSERT_TRUE(WriteAutostartEntry(emulator));
-  ASSERT_TRUE(WriteAutostartEntry(emulator));
-  std::wstring value;
-  ASSERT_TRUE(ReadRegistryText(HKEY_CURRENT_USER, kAutostartKey,
-                               kAutostartValue, &value));
-  EXPECT_EQ(value, L"\"" + emulator + L"\"");
+  for (bool machine : {false, true}) {
+    ASSERT_TRUE(WriteAutostartEntry(emulator, machine));
+    ASSERT_TRUE(WriteAutostartEntry(emulator, machine));
+    std::wstring value;
+    ASSERT_TRUE(
+        ReadRegistryText(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
+                         kAutostartKey, kAutostartValue, &value));
+    EXPECT_EQ(value, L"\"" + emulator + L"\"");
+  }
+  // Both go: a Run value left in the shared prefix would be started at
+  // its next boot.
+  DeleteRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue);
 }
 
 }  // namespace

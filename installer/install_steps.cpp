@@ -50,7 +50,7 @@ void InstallStepRunner::Run(InstallStep step) {
       break;
     case InstallStep::kAutostart:
       QIV_DLOG("Establish Startup program");
-      WriteAutostartEntry(layout.emulator);
+      WriteAutostartEntry(layout.emulator, context_.autostart_for_machine);
       QIV_DLOG("%s", emulator.c_str());
       break;
     case InstallStep::kNoAutostart:

@@ -45,6 +45,9 @@ struct InstallStepContext {
   // kGrantFolderAccess grants the install folder only when set
   // (ShouldGrantInstallFolder).
   bool grant_folder = true;
+  // kAutostart writes the machine's Run value instead of the user's
+  // (AccountPlan::autostart_for_machine).
+  bool autostart_for_machine = false;
 };
 
 class InstallStepRunner {

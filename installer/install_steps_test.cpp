@@ -94,6 +94,7 @@ class InstallStepRunnerTest : public testing::Test {
     for (const wchar_t* key : {L"Qiv", L".apk", L"Qiv.apk", L"RegNodMore.01lx"})
       DeleteRegistryTree(HKEY_CLASSES_ROOT, key);
     DeleteRegistryValue(HKEY_CURRENT_USER, kAutostartKey, kAutostartValue);
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue);
   }
 
   // Runs the plan as the controller does; the steps seen by the marker.
@@ -181,6 +182,22 @@ TEST_F(InstallStepRunnerTest, ResourcePackLinksOnWindows10) {
                                 kAutostartValue, &value));
   EXPECT_EQ(AudioRecord(), "");
   EXPECT_EQ(firewall_.rules.size(), 2u);
+}
+
+// Under the system account autostart is the machine's: every user who logs
+// in starts the emulator, and the system profile's own value stays unset.
+TEST_F(InstallStepRunnerTest, AutostartForTheMachine) {
+  context_.autostart_for_machine = true;
+  FinishOptions options;
+  options.autorun = true;
+  options.os_version_code = 9;
+  RunPlan(options);
+  std::wstring value;
+  EXPECT_TRUE(ReadRegistryText(HKEY_LOCAL_MACHINE, kAutostartKey,
+                               kAutostartValue, &value));
+  EXPECT_EQ(value, L"\"" + context_.layout.emulator + L"\"");
+  EXPECT_FALSE(ReadRegistryText(HKEY_CURRENT_USER, kAutostartKey,
+                                kAutostartValue, &value));
 }
 
 }  // namespace

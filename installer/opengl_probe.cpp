@@ -23,6 +23,9 @@ typedef void (*GlutErrorCallback)(const char* format, va_list args, void* data);
 typedef void(APIENTRY* GlutInitErrorFuncUcallFn)(GlutErrorCallback callback,
                                                  void* data);
 typedef const unsigned char*(APIENTRY* GlGetStringFn)(unsigned name);
+typedef HGLRC(WINAPI* WglCreateContextFn)(HDC dc);
+typedef BOOL(WINAPI* WglMakeCurrentFn)(HDC dc, HGLRC context);
+typedef BOOL(WINAPI* WglDeleteContextFn)(HGLRC context);
 
 constexpr unsigned kGlVersion = 0x1F02;
 
@@ -35,6 +38,7 @@ Function Lookup(HMODULE module, const char* name) {
 
 struct ProbeJob {
   HMODULE library = nullptr;
+  OpenGlProbeWindow window = OpenGlProbeWindow::kGlutWindow;
   OpenGlProbeResult result;
 };
 
@@ -59,6 +63,52 @@ void ShutDownGlut(HMODULE library, int window) {
 }
 
 // The GLUT part of the probe, on the probe's own thread.
+// The context of a window that is never shown: opengl32.dll is loaded as
+// the GLUT library's import, so its WGL functions are looked up there.
+void ReadVersionOnHiddenWindow(ProbeJob* job) {
+  HMODULE gl = GetModuleHandleW(L"opengl32.dll");
+  auto create = Lookup<WglCreateContextFn>(gl, "wglCreateContext");
+  auto make_current = Lookup<WglMakeCurrentFn>(gl, "wglMakeCurrent");
+  auto remove = Lookup<WglDeleteContextFn>(gl, "wglDeleteContext");
+  auto gl_get_string = Lookup<GlGetStringFn>(gl, "glGetString");
+  if (create == nullptr || make_current == nullptr || remove == nullptr ||
+      gl_get_string == nullptr) {
+    job->result.glut_error = "no WGL functions in opengl32.dll";
+    return;
+  }
+  HWND window = CreateWindowExW(0, L"STATIC", L"OpenGL Version", WS_POPUP, 0, 0,
+                                1, 1, nullptr, nullptr, nullptr, nullptr);
+  if (window == nullptr) {
+    job->result.glut_error = "no hidden window";
+    return;
+  }
+  HDC dc = GetDC(window);
+  PIXELFORMATDESCRIPTOR format{};
+  format.nSize = sizeof(format);
+  format.nVersion = 1;
+  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  format.iPixelType = PFD_TYPE_RGBA;
+  format.cColorBits = 32;
+  format.cDepthBits = 24;
+  format.iLayerType = PFD_MAIN_PLANE;
+  const int index = dc != nullptr ? ChoosePixelFormat(dc, &format) : 0;
+  HGLRC context = nullptr;
+  if (index != 0 && SetPixelFormat(dc, index, &format)) context = create(dc);
+  if (context != nullptr && make_current(dc, context)) {
+    const unsigned char* version = gl_get_string(kGlVersion);
+    QIV_DLOG("GglGetString completed");
+    job->result.step = OpenGlProbeStep::kVersionRead;
+    if (version != nullptr)
+      job->result.version = reinterpret_cast<const char*>(version);
+    make_current(nullptr, nullptr);
+  } else {
+    job->result.glut_error = "no OpenGL context on a hidden window";
+  }
+  if (context != nullptr) remove(context);
+  if (dc != nullptr) ReleaseDC(window, dc);
+  DestroyWindow(window);
+}
+
 void RunGlut(ProbeJob* job) {
   HMODULE library = job->library;
   GlutInitFn glut_init = Lookup<GlutInitFn>(library, "glutInit");
@@ -67,6 +117,10 @@ void RunGlut(ProbeJob* job) {
   if (glut_init == nullptr) {
     QIV_DLOG("Get glutInit function failed");
     job->result.step = OpenGlProbeStep::kNoGlutInit;
+    return;
+  }
+  if (job->window == OpenGlProbeWindow::kHidden) {
+    ReadVersionOnHiddenWindow(job);
     return;
   }
   if (GlutInitErrorFuncUcallFn set_error_hook =
@@ -114,8 +168,10 @@ bool IsOpenGlTooOld(const std::string& version) {
 
 CheckFailure OpenGlFailure() { return {MsgGraphicsDriver, "OpenGL Version"}; }
 
-OpenGlProbeResult ProbeOpenGL(const std::wstring& library_path) {
+OpenGlProbeResult ProbeOpenGL(const std::wstring& library_path,
+                              OpenGlProbeWindow window) {
   ProbeJob job;
+  job.window = window;
   // By its full path; its own imports are looked up beside it, not beside
   // the installer or in the current folder.
   job.library = LoadLibraryExW(library_path.c_str(), nullptr,

@@ -38,6 +38,11 @@ enum class OpenGlProbeStep {
   kVersionRead,         // glGetString(GL_VERSION) was called
 };
 
+// Where the context is made: GLUT's own window (shown for a moment), or a
+// window that is never shown (an unattended run shows nothing): its WGL
+// context is made through the opengl32.dll that the GLUT library loaded.
+enum class OpenGlProbeWindow { kGlutWindow, kHidden };
+
 struct OpenGlProbeResult {
   OpenGlProbeStep step = OpenGlProbeStep::kLibraryNotLoaded;
   std::string version;     // GL_VERSION text; empty when none was given
@@ -52,9 +57,13 @@ struct OpenGlProbeResult {
 // glutCreateWindow, calls glutInit with the single argument "OpenGL
 // Application", creates the window "OpenGL Version", reads the version
 // (glGetString(GL_VERSION)), shuts GLUT down and frees the library on every
-// path. Logs "Get glutInit function failed", "GglGetString completed" and
-// "OpenGL Version:%s" as it goes. On too_old the caller stores
-// OpenGlFailure(), sends the error report and ends the program.
-OpenGlProbeResult ProbeOpenGL(const std::wstring& library_path);
+// path; with kHidden it makes no GLUT window (nor calls glutInit) and reads
+// the version of a hidden window's context instead. Logs "Get glutInit
+// function failed", "GglGetString completed" and "OpenGL Version:%s" as it
+// goes. On too_old the caller stores OpenGlFailure(), sends the error
+// report and ends the program.
+OpenGlProbeResult ProbeOpenGL(
+    const std::wstring& library_path,
+    OpenGlProbeWindow window = OpenGlProbeWindow::kGlutWindow);
 
 }  // namespace installer

@@ -14,17 +14,20 @@ namespace installer {
 const wchar_t kTaskbarPinFolder[] =
     L"\\Microsoft\\Internet Explorer\\Quick Launch\\User Pinned\\TaskBar";
 
-ShortcutFolders ResolveShortcutFolders(
-    const std::wstring& program_folder_name) {
+ShortcutFolders ResolveShortcutFolders(const std::wstring& program_folder_name,
+                                       bool all_users) {
   ShortcutFolders folders;
-  folders.desktop = util::GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY, false);
-  const std::wstring start_menu =
-      util::GetSpecialFolderPath(CSIDL_STARTMENU, false);
+  folders.desktop = util::GetSpecialFolderPath(
+      all_users ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY,
+      false);
+  const std::wstring start_menu = util::GetSpecialFolderPath(
+      all_users ? CSIDL_COMMON_STARTMENU : CSIDL_STARTMENU, false);
   if (!start_menu.empty()) {
     folders.start_menu = start_menu + program_folder_name;
     if (!PathIsDirectoryW(folders.start_menu.c_str()))
       util::CreateDirectoryIfMissing(folders.start_menu.c_str());
   }
+  if (all_users) return folders;
   const std::wstring app_data =
       util::GetSpecialFolderPath(CSIDL_APPDATA, false);
   if (!app_data.empty()) folders.taskbar = app_data + kTaskbarPinFolder;
@@ -63,9 +66,10 @@ bool PinToTaskbar(const std::wstring& link) {
   return answer > 32;
 }
 
-ShortcutMaker::ShortcutMaker(const std::wstring& program_folder_name)
-    : folders_([program_folder_name] {
-        return ResolveShortcutFolders(program_folder_name);
+ShortcutMaker::ShortcutMaker(const std::wstring& program_folder_name,
+                             bool all_users)
+    : folders_([program_folder_name, all_users] {
+        return ResolveShortcutFolders(program_folder_name, all_users);
       }),
       pin_(PinToTaskbar) {}
 

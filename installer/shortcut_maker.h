@@ -18,8 +18,9 @@
 namespace installer {
 
 enum class ShortcutKind {
-  kDesktop = 1,    // the user's desktop folder
-  kStartMenu = 2,  // the user's Start Menu + the program folder name
+  kDesktop = 1,    // the user's (or all users') desktop folder
+  kStartMenu = 2,  // the user's (or all users') Start Menu + the program
+                   // folder name
   kTaskbar = 3,    // Roaming AppData + kTaskbarPinFolder
 };
 
@@ -33,9 +34,12 @@ struct ShortcutFolders {
 };
 
 // The user's folders for `program_folder_name` (with its leading
-// backslash, "\Qiv"); creates the start-menu folder (one level) when it is
+// backslash, "\Qiv"), or with `all_users` the desktop and Start Menu that
+// every user sees (under the system account nobody logs into its own) and
+// no taskbar folder; creates the start-menu folder (one level) when it is
 // missing. A folder that cannot be resolved is empty.
-ShortcutFolders ResolveShortcutFolders(const std::wstring& program_folder_name);
+ShortcutFolders ResolveShortcutFolders(const std::wstring& program_folder_name,
+                                       bool all_users = false);
 
 // The link's path: the kind's folder + "\" + `name`; empty when that folder
 // is unknown. Pure.
@@ -62,8 +66,9 @@ class ShortcutMaker {
   using FolderSource = std::function<ShortcutFolders()>;
   using PinAction = std::function<bool(const std::wstring& link)>;
 
-  // The user's folders, resolved at every call, and the shell's pin.
-  explicit ShortcutMaker(const std::wstring& program_folder_name);
+  // The user's folders (all users' with `all_users`), resolved at every
+  // call, and the shell's pin.
+  ShortcutMaker(const std::wstring& program_folder_name, bool all_users);
   // Folders and pin of the caller's (tests).
   ShortcutMaker(FolderSource folders, PinAction pin);
 

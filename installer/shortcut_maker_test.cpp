@@ -179,5 +179,25 @@ TEST(ShortcutFoldersTest, UserFoldersAndStartMenuFolderMade) {
   util::DeleteFolderTree(folders.start_menu);
 }
 
+// All users' folders: the common desktop and Start Menu (the start-menu
+// folder made there), and no taskbar folder: nobody's taskbar is pinned.
+TEST(ShortcutFoldersTest, AllUsersFolders) {
+  const std::wstring name =
+      L"\\qiv_test_common_" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring start_menu =
+      util::GetSpecialFolderPath(CSIDL_COMMON_STARTMENU, false);
+  ASSERT_FALSE(start_menu.empty());
+  const ShortcutFolders folders = ResolveShortcutFolders(name, true);
+  EXPECT_EQ(folders.start_menu, start_menu + name);
+  EXPECT_TRUE(util::PathExists(folders.start_menu));
+  EXPECT_EQ(folders.desktop,
+            util::GetSpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY, false));
+  EXPECT_FALSE(folders.desktop.empty());
+  EXPECT_NE(folders.desktop,
+            util::GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY, false));
+  EXPECT_TRUE(folders.taskbar.empty());
+  util::DeleteFolderTree(folders.start_menu);
+}
+
 }  // namespace
 }  // namespace installer

@@ -81,6 +81,24 @@ TEST(OpenGlProbeWineTest, ReadsVersionFromEmbeddedLibrary) {
   EXPECT_TRUE(DeleteFileW(library.c_str())) << GetLastError();
 }
 
+// Without a window on the screen (an unattended run): the same version,
+// no GLUT window, the library freed.
+TEST(OpenGlProbeWineTest, HiddenWindowReadsTheSameVersion) {
+  TestFolder folder;
+  const std::wstring library = folder.Child(L"glut32.dll");
+  ASSERT_TRUE(util::WriteGlutLibrary(library));
+  const OpenGlProbeResult shown = ProbeOpenGL(library);
+  OpenGlProbeResult hidden = ProbeOpenGL(library, OpenGlProbeWindow::kHidden);
+  EXPECT_EQ(OpenGlProbeStep::kVersionRead, hidden.step);
+  EXPECT_EQ("", hidden.glut_error);
+  EXPECT_EQ(shown.version, hidden.version);
+  EXPECT_GE(OpenGlMajorDigit(hidden.version), 2u) << hidden.version;
+  EXPECT_EQ(nullptr, GetModuleHandleW(L"glut32.dll"));
+  EXPECT_EQ(0, CountGlutWindows());
+  PumpMessages();
+  EXPECT_TRUE(DeleteFileW(library.c_str())) << GetLastError();
+}
+
 // The premise of the tests below: a loaded library's file cannot be deleted
 // (wine refuses it with ERROR_ACCESS_DENIED, as Windows does), so a file
 // that deletes is a library no longer loaded.

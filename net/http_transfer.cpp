@@ -8,6 +8,7 @@
 #include "net/http_range.h"
 #include "net/internet_handles.h"
 #include "net/multi_part_rules.h"
+#include "net/received_bytes.h"
 #include "net/retry_after.h"
 #include "simlog/log.h"
 
@@ -240,6 +241,7 @@ bool HttpTransfer::Read(HINTERNET request, char* buffer, DWORD size,
     state_->win32_error = GetLastError();
     return false;
   }
+  CountReceivedBytes(*got);
   // A read that returned just as the handles were closed is not trusted.
   return !handles_->cancelled();
 }

@@ -9,6 +9,7 @@
 #include "base/scoped_handle.h"
 #include "gtest/gtest.h"
 #include "net/http_transfer.h"
+#include "net/received_bytes.h"
 #include "net/reserve_file.h"
 #include "net/scoped_internet_handle.h"
 #include "testing/test_loops.h"
@@ -236,7 +237,12 @@ TEST_F(URLFetcherTest, FileGetNeedsTheWholeAnnouncedLength) {
     base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(
         FetchRequest(server_.FileUrl("file_get.bin", c.query), target),
         &recorder));
+    const uint32_t received_before = ReceivedBytes();
     ASSERT_TRUE(RunFetch(fetcher.get(), &recorder)) << c.query;
+    // Every byte read counts, also those of a transfer that failed.
+    if (c.position != 0) {
+      EXPECT_EQ(c.position, ReceivedBytes() - received_before) << c.query;
+    }
     EXPECT_EQ(recorder.succeeded, c.succeeded) << c.query;
     EXPECT_EQ(fetcher->error_code(), c.error) << c.query;
     EXPECT_EQ(fetcher->position(), c.position) << c.query;

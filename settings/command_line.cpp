@@ -22,6 +22,7 @@ void ApplyCommandLineArguments(const std::vector<std::wstring>& args,
                                CommandLineFlags* flags) {
   for (size_t i = 1; i < args.size(); ++i) {
     const std::wstring& arg = args[i];
+    if (ApplyValueSwitch(arg, &flags->values)) continue;
     if (Contains(arg, L"-fileurl:")) {
       flags->file_url = true;
     } else if (Contains(arg, L"-debug")) {
@@ -48,7 +49,9 @@ int ParseCommandLine(const std::vector<std::wstring>& args) {
   flags.debug = settings.debug;
   flags.external_servers = settings.external_servers;
   flags.file_url = settings.file_url;
+  flags.values = settings.switches;
   ApplyCommandLineArguments(args, &flags);
+  if (!flags.values.log_path.empty()) flags.debug = true;
 
   // The answer is the value's length, or the size it needs when it is longer
   // than the buffer: either way, non-zero means set and not empty.
@@ -59,6 +62,7 @@ int ParseCommandLine(const std::vector<std::wstring>& args) {
   settings.debug = flags.debug;
   settings.external_servers = flags.external_servers;
   settings.file_url = flags.file_url;
+  settings.switches = flags.values;
   return 0;
 }
 

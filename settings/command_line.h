@@ -7,12 +7,15 @@
 //   KalmorDebug1549    environment variable: non-empty turns debugging on
 //
 // Each switch is found as a substring anywhere in an argument; per argument
-// only the first switch in the order above counts. Unknown arguments are
-// ignored. Main thread, at start.
+// only the first switch in the order above counts. An argument that starts
+// with a value switch (value_switches.h) is that switch alone and is not
+// searched for these. Unknown arguments are ignored. Main thread, at start.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "settings/value_switches.h"
 
 namespace settings {
 
@@ -20,6 +23,7 @@ struct CommandLineFlags {
   bool debug = false;
   bool external_servers = true;
   bool file_url = false;
+  ValueSwitches values;
 };
 
 // Pure. Applies args[1..] (args[0] is the program) to `*flags`.
@@ -30,7 +34,9 @@ void ApplyCommandLineArguments(const std::vector<std::wstring>& args,
 std::vector<std::wstring> ProcessArguments();
 
 // Applies the arguments and the environment variable "KalmorDebug1549" to
-// CGlobal's start-up settings. Always returns 0.
+// CGlobal's start-up settings; "-log:" turns debug logging on (its file
+// takes every line that "-debug" writes). Always returns 0: unusable values
+// are kept in the settings' value switches for the caller to judge.
 int ParseCommandLine(const std::vector<std::wstring>& args);
 
 }  // namespace settings

@@ -117,6 +117,25 @@ TEST_F(ParseCommandLineTest, SwitchesReachCGlobal) {
   EXPECT_FALSE(CGlobal::debug());
 }
 
+TEST_F(ParseCommandLineTest, ValueSwitchesReachCGlobal) {
+  EXPECT_EQ(0, ParseCommandLine({L"Qiv.exe", L"-silent:", L"-desktop:7",
+                                 L"-dir:C:\\Games"}));
+  EXPECT_TRUE(CGlobal::unattended());
+  EXPECT_EQ(L"C:\\Games", CGlobal::switches().dir);
+  EXPECT_EQ(std::vector<std::string>{"-desktop:"},
+            CGlobal::switches().unusable);
+  EXPECT_FALSE(CGlobal::debug());
+}
+
+// The copy of the log takes every line "-debug" writes.
+TEST_F(ParseCommandLineTest, LogSwitchTurnsDebugOn) {
+  ParseCommandLine({L"Qiv.exe", L"-log:C:\\x.log"});
+  EXPECT_TRUE(CGlobal::debug());
+  Reset();
+  ParseCommandLine({L"Qiv.exe", L"-log:"});
+  EXPECT_FALSE(CGlobal::debug());
+}
+
 TEST(ProcessArgumentsTest, FirstIsTheProgram) {
   std::vector<std::wstring> args = ProcessArguments();
   ASSERT_FALSE(args.empty());

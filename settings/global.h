@@ -18,16 +18,19 @@
 
 #include <string>
 
+#include "settings/value_switches.h"
+
 class ServerUrls;
 
 struct StartupSettings {
-  bool debug = false;            // "-debug" or the environment variable
-  bool external_servers = true;  // cleared by "-unExternalQiv:"
-  bool file_url = false;         // "-fileurl:"
-  bool international = false;    // never set in this build
-  LANGID lang_id = 0;            // GetSystemDefaultLangID()
-  int chinese = 0;               // 1 for 0x0804
-  int language_index = 0;        // 0 Chinese, 6 any other language
+  bool debug = false;                // "-debug" or the environment variable
+  bool external_servers = true;      // cleared by "-unExternalQiv:"
+  bool file_url = false;             // "-fileurl:"
+  settings::ValueSwitches switches;  // "-silent:", "-dir:", ...
+  bool international = false;        // never set in this build
+  LANGID lang_id = 0;                // GetSystemDefaultLangID()
+  int chinese = 0;                   // 1 for 0x0804
+  int language_index = 0;            // 0 Chinese, 6 any other language
   std::wstring main_shortcut_name;
   std::wstring multi_shortcut_name;
   std::wstring uninstall_shortcut_name;
@@ -49,6 +52,9 @@ class CGlobal {
   static bool debug() { return startup_.debug; }
   static bool external_servers() { return startup_.external_servers; }
   static bool file_url() { return startup_.file_url; }
+  // "-silent:" was given: no window, no dialog.
+  static bool unattended() { return startup_.switches.silent; }
+  static const settings::ValueSwitches& switches() { return startup_.switches; }
   static bool international() { return startup_.international; }
   static LANGID lang_id() { return startup_.lang_id; }
   static int chinese() { return startup_.chinese; }

@@ -6,6 +6,8 @@
 
 #include "base/bind.h"
 #include "base/thread.h"
+#include "installer/util/append_file.h"
+#include "installer/util/string_conv.h"
 #include "simlog/log.h"
 #include "simlog/log_file.h"
 
@@ -43,6 +45,10 @@ void LogAssist::Dispatch(std::string source, int line, int level,
                                               source, line, level, message));
 }
 
+void LogAssist::SetCopyFile(std::unique_ptr<util::AppendFile> file) {
+  copy_file_ = std::move(file);
+}
+
 void LogAssist::OpenFile(std::string folder) {
   log_file_path_ = ChooseLogFile(folder);
 }
@@ -56,6 +62,12 @@ void LogAssist::WriteLine(std::string source, int line, int level,
   if (options_ & kOptionStdout) {
     fputs(text.c_str(), stdout);
     fflush(stdout);
+  }
+  if (copy_file_) {
+    std::string copy = util::WideToUtf8(util::AnsiToWide(text));
+    if (!copy.empty() && copy.back() == '\n')
+      copy.insert(copy.size() - 1, "\r");
+    copy_file_->Append(copy);
   }
   if ((options_ & kOptionAppendToFile) == 0 || log_file_path_.empty()) return;
   // Opened per line: nobody outside finds the file locked between lines.

@@ -13,7 +13,12 @@
 // whole process.
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace util {
+class AppendFile;
+}
 
 namespace simlog {
 
@@ -41,6 +46,10 @@ class LogAssist {
   bool initialised() const { return initialised_; }
   // Options (kOption* in log_file.h); change only before Initialise.
   void set_options(unsigned options) { options_ = options; }
+  // A second file that takes every line written, in UTF-8 with CRLF ends
+  // ("-log:"). Main thread, before Initialise; the logger keeps it open
+  // until the process ends.
+  void SetCopyFile(std::unique_ptr<util::AppendFile> file);
 
  private:
   LogAssist() = default;
@@ -48,6 +57,7 @@ class LogAssist {
   int level_threshold_ = 0;
   std::string log_file_path_;
   unsigned options_ = 0x2D;
+  std::unique_ptr<util::AppendFile> copy_file_;
   bool enabled_ = false;
   bool initialised_ = false;
 };

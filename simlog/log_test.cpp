@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "base/exit_callbacks.h"
 #include "base/message_loop.h"
 #include "base/thread.h"
+#include "installer/util/append_file.h"
 #include "installer/util/string_conv.h"
 #include "simlog/log_assist.h"
 #include "testing/test_folder.h"
@@ -32,7 +35,8 @@ TEST(LogEncodingTest, FormatLiteralAndAnsiArgumentsShareTheAnsiCodePage) {
   EXPECT_EQ(path, LogFormat("%s", path.c_str()));
 }
 
-// The same line through the logger to the file, read back as ANSI.
+// The same line through the logger to the file, read back as ANSI, and to
+// the copy of "-log:", read back as UTF-8.
 TEST(LogEncodingTest, ChineseLineReachesTheFileInTheAnsiCodePage) {
   base::ExitCallbacks exit_callbacks;
   TestFolder folder;
@@ -40,6 +44,10 @@ TEST(LogEncodingTest, ChineseLineReachesTheFileInTheAnsiCodePage) {
   base::MessageLoop ui_loop(base::MessageLoop::TYPE_UI);
   g_ui_loop = &ui_loop;
   SetDebugLogging(false);
+  const std::wstring copy_path = folder.Child(L"copy.log");
+  auto copy = std::make_unique<util::AppendFile>();
+  ASSERT_EQ(util::AppendRefusal::kNone, copy->Open(copy_path, nullptr));
+  LogAssist::Instance()->SetCopyFile(std::move(copy));
 
   LogInit(log_folder);
   const std::string path = util::WideToAnsi(L"C:\\\u6cf0\u7ef4");
@@ -56,6 +64,16 @@ TEST(LogEncodingTest, ChineseLineReachesTheFileInTheAnsiCodePage) {
   const std::wstring line = util::AnsiToWide(text);
   ASSERT_GE(line.size(), expected.size()) << text;
   EXPECT_EQ(expected, line.substr(line.size() - expected.size())) << text;
+
+  // The copy holds the same line, time stamp and all, in UTF-8.
+  const std::string copied = ReadTestFile(copy_path);
+  EXPECT_EQ(text, util::WideToAnsi(util::Utf8ToWide(copied)));
+  const std::string utf8_end =
+      "\xE8\x87\xAA\xE5\xAE\x9A\xE4\xB9\x89"
+      "DirName\xEF\xBC\x9A"
+      "C:\\\xE6\xB3\xB0\xE7\xBB\xB4\r\n";
+  ASSERT_GE(copied.size(), utf8_end.size()) << copied;
+  EXPECT_EQ(utf8_end, copied.substr(copied.size() - utf8_end.size()));
 }
 
 }  // namespace
