@@ -259,7 +259,8 @@ int Extraction7z::ExtractFile(UInt32 index, const std::string& line,
   ++files_begun_;
   // The decoding thread writes a file itself when the writer cannot take it
   // now (extract_writer.h).
-  if (!writer_->TakesFile(size))
+  if ((options_.own_large_files && size > ExtractWriter::kRingSize / 2) ||
+      !writer_->TakesFile(size))
     return ExtractOwnFile(index, line, path, attributes, size, created);
   writer_->BeginFile(line, path, attributes, size, created);
   const int res = DecodeData(index, nullptr, nullptr);

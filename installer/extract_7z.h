@@ -45,6 +45,12 @@ struct Extract7zOptions {
   // of on a writer thread beside the decoding (for comparisons; the
   // installer never sets it).
   bool inline_writes = false;
+  // The extracting thread writes every file larger than half the writer's
+  // ring itself, as it does any file the writer cannot take at the moment,
+  // instead of handing it to the writer when that has caught up
+  // (extract_writer.h; for tests and comparisons, the installer never sets
+  // it).
+  bool own_large_files = false;
 };
 
 // Seconds an extraction spent in each of its steps, summed over the entries

@@ -188,28 +188,44 @@ TEST_F(Extract7zTest, LockedFileGives11) {
 }
 
 // The extracting thread writes a large file itself while the writer is
-// still at the files before it; when one of those fails, the large file's
-// part file goes too, and the earlier file of that name stays. A large file
-// whose target is in use fails like any other.
+// still at the files before it (forced here: on its own it does so only
+// when more than a few files wait); when one of those fails, the large
+// file's part file goes too, and the earlier file of that name stays. A
+// large file whose target is in use fails like any other. So also when the
+// large file goes through the writer.
 TEST_F(Extract7zTest, LargeFileAfterAFailureLeavesNothingBehind) {
   const std::wstring small = dest_ + L"\\a.txt";
   const std::wstring large = dest_ + L"\\big.bin";
-  ASSERT_EQ(0, Extract7z(Fixture(L"large_after.7z"), dest_));
+  Extract7zOptions own;
+  own.own_large_files = true;
+  Extract7zStats stats;
+  ASSERT_EQ(0, Extract7z(Fixture(L"large_after.7z"), dest_, own, &stats));
+  EXPECT_EQ(1u, stats.own_files);
+  // One small file before it: the writer takes the large file.
+  ASSERT_EQ(0, Extract7z(Fixture(L"large_after.7z"), dest_, Extract7zOptions(),
+                         &stats));
+  EXPECT_EQ(0u, stats.own_files);
   ASSERT_TRUE(WriteWholeFile(large, "previous"));
-  for (const std::wstring& locked : {small, large}) {
-    SCOPED_TRACE(locked == small ? "small file locked" : "large file locked");
-    ASSERT_TRUE(WriteWholeFile(small, "in use"));
-    base::ScopedKernelHandle lock(CreateFileW(
-        locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(lock.valid());
-    EXPECT_EQ(11, Extract7z(Fixture(L"large_after.7z"), dest_));
-    lock.Close();
-    std::string small_content = "small file before the large one\n";
-    for (int i = 0; i < 2; ++i) small_content += small_content;
-    EXPECT_EQ(locked == small ? "in use" : small_content, ReadWholeFile(small));
-    EXPECT_EQ("previous", ReadWholeFile(large));
-    EXPECT_EQ(L"a.txt\nbig.bin\n", ListTree(dest_));
-  }
+  for (bool own_large : {true, false})
+    for (const std::wstring& locked : {small, large}) {
+      SCOPED_TRACE(locked == small ? "small file locked" : "large file locked");
+      SCOPED_TRACE(own_large ? "large file written by the extracting thread"
+                             : "large file through the writer");
+      ASSERT_TRUE(WriteWholeFile(small, "in use"));
+      base::ScopedKernelHandle lock(CreateFileW(
+          locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(lock.valid());
+      Extract7zOptions options;
+      options.own_large_files = own_large;
+      EXPECT_EQ(11, Extract7z(Fixture(L"large_after.7z"), dest_, options));
+      lock.Close();
+      std::string small_content = "small file before the large one\n";
+      for (int i = 0; i < 2; ++i) small_content += small_content;
+      EXPECT_EQ(locked == small ? "in use" : small_content,
+                ReadWholeFile(small));
+      EXPECT_EQ("previous", ReadWholeFile(large));
+      EXPECT_EQ(L"a.txt\nbig.bin\n", ListTree(dest_));
+    }
 }
 
 TEST_F(Extract7zTest, OutputPathOf500CharactersGives11) {

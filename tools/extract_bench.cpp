@@ -14,11 +14,13 @@
 // the wall time; neither counts the work of Wine's server.)
 //
 //   extract_bench.exe <archive> <empty destination folder> [--whole-blocks]
-//                     [--inline-writes] [--zip]
+//                     [--inline-writes] [--own-large-files] [--zip]
 //
 // With --whole-blocks a 7z pack is unpacked the old way (each block whole in
 // memory), with --inline-writes its files are written on the decoding
-// thread, one after the other (not beside the decoding), for comparison.
+// thread, one after the other (not beside the decoding), with
+// --own-large-files its large files always on the decoding thread, for
+// comparison.
 // tools/extract_bench.sh measures one large solid block;
 // tools/extract_speed.py compares many small files, a large file and the
 // ZIP extractor with 7zz.
@@ -127,7 +129,8 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: extract_bench <archive> <destination> "
-                 "[--whole-blocks] [--inline-writes] [--zip]\n");
+                 "[--whole-blocks] [--inline-writes] [--own-large-files] "
+                 "[--zip]\n");
     return 2;
   }
   installer::Extract7zOptions options;
@@ -137,6 +140,8 @@ int wmain(int argc, wchar_t** argv) {
       options.whole_blocks = true;
     } else if (std::wcscmp(argv[i], L"--inline-writes") == 0) {
       options.inline_writes = true;
+    } else if (std::wcscmp(argv[i], L"--own-large-files") == 0) {
+      options.own_large_files = true;
     } else if (std::wcscmp(argv[i], L"--zip") == 0) {
       zip = true;
     } else {
