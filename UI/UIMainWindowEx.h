@@ -134,7 +134,7 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   void SetEditText(const wchar_t* id, const std::wstring& text);
   // The download page's progress: the bar's value and the line beside it
   // (the bytes so far). Each call updates the state at once; the screen
-  // follows at most about 30 times a second, and only when what it shows
+  // follows at most ten times a second, and only when what it shows
   // would change (progress_pacer.h).
   void SetProgress(float value);
   void SetProgressLine(const std::wstring& text);

@@ -38,8 +38,11 @@ struct ProgressFrame {
 
 class ProgressPacer {
  public:
-  // About 30 paints a second at most.
-  static constexpr DWORD kIntervalMs = 33;
+  // Ten paints a second at most. A paint renders the whole layered
+  // window again, about 10 ms of the UI thread's time under Wine on the
+  // benchmark machine: at 30 a second that was a third of a core during
+  // the download; ten still moves the bar smoothly to the eye.
+  static constexpr DWORD kIntervalMs = 100;
 
   enum class Action {
     kNothing,     // nothing visible changes, or a paint is already due

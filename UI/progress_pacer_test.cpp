@@ -19,6 +19,7 @@ ProgressFrame Frame(int pixels, const wchar_t* percent,
 using Action = ProgressPacer::Action;
 
 TEST(ProgressPacerTest, DecisionsAfterAPaintAtTime1000) {
+  constexpr DWORD kDue = 1000 + ProgressPacer::kIntervalMs;
   const ProgressFrame shown = Frame(10, L"2.5%", L"1.0M/40.0M");
   struct Case {
     const char* what;
@@ -30,11 +31,11 @@ TEST(ProgressPacerTest, DecisionsAfterAPaintAtTime1000) {
       {"nothing changed, long after", shown, 5000, Action::kNothing, 0},
       {"nothing changed, at once", shown, 1001, Action::kNothing, 0},
       {"the bar grew, too soon", Frame(11, L"2.5%", L"1.0M/40.0M"), 1010,
-       Action::kPaintLater, 23},
+       Action::kPaintLater, kDue - 1010},
       {"the percentage changed, too soon", Frame(10, L"2.6%", L"1.0M/40.0M"),
-       1032, Action::kPaintLater, 1},
+       kDue - 1, Action::kPaintLater, 1},
       {"the line changed, interval over", Frame(10, L"2.5%", L"1.1M/40.0M"),
-       1033, Action::kPaintNow, 0},
+       kDue, Action::kPaintNow, 0},
       {"changed, long after", Frame(30, L"7.5%", L"3.0M/40.0M"), 90000,
        Action::kPaintNow, 0},
   };
@@ -52,10 +53,10 @@ TEST(ProgressPacerTest, FirstOfferPaintsAtOnceAndTheClockMayWrap) {
   ProgressPacer pacer;
   EXPECT_EQ(Action::kPaintNow, pacer.Offer(Frame(0, L"0.0%"), 0).action);
   pacer.Painted(Frame(0, L"0.0%"), 0xFFFFFFF0u);
-  // 16 ms later, across the wrap: too soon by 17.
+  // 16 ms later, across the wrap: too soon.
   const ProgressPacer::Decision d = pacer.Offer(Frame(1, L"0.1%"), 0);
   EXPECT_EQ(Action::kPaintLater, d.action);
-  EXPECT_EQ(17u, d.delay_ms);
+  EXPECT_EQ(ProgressPacer::kIntervalMs - 16, d.delay_ms);
 }
 
 TEST(ProgressPacerTest, OneDuePaintTakesTheLatestFrame) {
@@ -65,11 +66,13 @@ TEST(ProgressPacerTest, OneDuePaintTakesTheLatestFrame) {
   // Offers while the paint is due ask for nothing more.
   EXPECT_EQ(Action::kNothing, pacer.Offer(Frame(12, L"2.7%"), 1010).action);
   EXPECT_TRUE(pacer.Due(Frame(12, L"2.7%")));
-  pacer.Painted(Frame(12, L"2.7%"), 1033);
+  pacer.Painted(Frame(12, L"2.7%"), 1000 + ProgressPacer::kIntervalMs);
   EXPECT_FALSE(pacer.later_pending());
 
   // A due paint whose state went back to what is shown paints nothing.
-  EXPECT_EQ(Action::kPaintLater, pacer.Offer(Frame(13, L"2.8%"), 1040).action);
+  EXPECT_EQ(Action::kPaintLater,
+            pacer.Offer(Frame(13, L"2.8%"), 1001 + ProgressPacer::kIntervalMs)
+                .action);
   EXPECT_FALSE(pacer.Due(Frame(12, L"2.7%")));
   EXPECT_FALSE(pacer.later_pending());
 }
@@ -83,9 +86,9 @@ TEST(ProgressPacerTest, ForgetMakesTheNextFramePaintEvenWhenEqual) {
 
 // A download's reports, as the UI thread gets them: four parts reporting
 // every few milliseconds for four seconds, the due paints run on time.
-// Paints stay at least the interval apart, about 30 a second at most, and
+// Paints stay at least the interval apart, and
 // the last state reaches the screen.
-TEST(ProgressPacerTest, AThousandReportsBecomeAboutThirtyPaintsASecond) {
+TEST(ProgressPacerTest, AThousandReportsBecomeAFewPaintsASecond) {
   ProgressPacer pacer;
   std::vector<DWORD> paints;
   ProgressFrame latest;

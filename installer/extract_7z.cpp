@@ -277,6 +277,10 @@ int Extraction7z::ExtractOwnFile(UInt32 index, const std::string& line,
                                  const std::wstring& path, DWORD attributes,
                                  UInt64 size, const std::string& created) {
   clock_.Enter(&Phases::large_files);
+  if (stats_) {
+    ++stats_->own_files;
+    stats_->own_bytes += size;
+  }
   if (!chunk_.data() && !chunk_.Allocate(kReadPiece)) return SZ_ERROR_MEM;
   // Archives listing a file without its folders are valid: create them.
   const size_t cut = path.find_last_of(L'\\');

@@ -73,6 +73,10 @@ struct Extract7zStats {
   uint32_t blocks_streamed = 0;  // blocks decoded as a stream
   uint32_t blocks_whole = 0;     // blocks unpacked whole into memory
   uint32_t files = 0;            // files written
+  // Files the decoding thread wrote itself (the writer could not take them
+  // at the moment), and their bytes.
+  uint32_t own_files = 0;
+  uint64_t own_bytes = 0;
   Extract7zPhaseSeconds phases;
 };
 

@@ -20,6 +20,10 @@ constexpr int kCannotWrite = 11;  // SZ_ERROR_FAIL: output file trouble
 // Commands waiting that are worth waking the writer for (the ends of files
 // the producer wrote carry no ring bytes).
 constexpr size_t kWakeCommands = 64;
+// A large file goes through the ring when no more commands than these (a
+// few small files) are waiting before it: the writer is done with them
+// long before the producer has filled the ring.
+constexpr size_t kLargeFileBacklog = 24;
 
 using Phases = Extract7zPhaseSeconds;
 
@@ -92,11 +96,21 @@ void ExtractWriter::BeginFile(const std::string& text, const std::wstring& path,
 
 bool ExtractWriter::TakesFile(UInt64 size) {
   QIV_CHECK_THREAD(producer_thread_);
-  base::AutoLock lock(lock_);
-  if (size > kRingSize / 2) return queued_bytes_ == 0;
-  // A file takes three commands: start, bytes (maybe in two pieces), end.
-  return kRingSize - static_cast<size_t>(head_ - tail_) >= size &&
-         queued_bytes_ + 4 * sizeof(Command) <= kMaxCommandBytes;
+  bool wake = false;
+  {
+    base::AutoLock lock(lock_);
+    if (size <= kRingSize / 2) {
+      // A file takes three commands: start, bytes (maybe in two pieces),
+      // end.
+      return kRingSize - static_cast<size_t>(head_ - tail_) >= size &&
+             queued_bytes_ + 4 * sizeof(Command) <= kMaxCommandBytes;
+    }
+    if (queued_commands_ > kLargeFileBacklog) return false;
+    // The writer clears what is waiting while the first bytes come.
+    WakeWriterIfWaitingLocked(&wake);
+  }
+  if (wake) SetEvent(work_event_.get());
+  return true;
 }
 
 Byte* ExtractWriter::Space(size_t* size) {
@@ -169,6 +183,7 @@ void ExtractWriter::Push(Command* command, size_t data_bytes) {
   WaitForRoomLocked(0, cost);
   commands_.push_back(std::move(*command));
   queued_bytes_ += cost;
+  ++queued_commands_;
   peak_queued_bytes_ = std::max(peak_queued_bytes_, queued_bytes_);
   head_ += data_bytes;
   // Half the ring (or of the command room) waiting: worth waking the writer.
@@ -435,6 +450,7 @@ void ExtractWriter::Release(size_t ring_bytes, size_t cost) {
     base::AutoLock lock(lock_);
     tail_ += ring_bytes;
     queued_bytes_ -= cost;
+    if (cost != 0) --queued_commands_;
     if (producer_waiting_ && RoomForProducerLocked()) {
       producer_waiting_ = false;
       wake = true;

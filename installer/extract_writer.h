@@ -101,9 +101,9 @@ class ExtractWriter {
                  const std::string& created_text);
   // True when the bytes of a file of `size` should go to the writer: a
   // file of up to half the ring that fits into it now, so that sending it
-  // never waits, or a larger one when every earlier command is carried out
-  // (the writer then writes its bytes as fast as they come). False: the
-  // producer writes the file itself (BeginOwnFile).
+  // never waits, or a larger one when the writer has no more than a few
+  // files to finish before it (it then writes its bytes as fast as they
+  // come). False: the producer writes the file itself (BeginOwnFile).
   bool TakesFile(UInt64 size);
   // Room for the next bytes of the file: *size (more than 0) contiguous
   // bytes at the result; waits while the ring is full.
@@ -219,9 +219,10 @@ class ExtractWriter {
   // Shared; under lock_.
   base::Lock lock_;
   std::deque<Command> commands_;
-  uint64_t head_ = 0;        // ring bytes committed by the producer
-  uint64_t tail_ = 0;        // ring bytes released by the writer
-  size_t queued_bytes_ = 0;  // CostOf the commands not yet carried out
+  uint64_t head_ = 0;           // ring bytes committed by the producer
+  uint64_t tail_ = 0;           // ring bytes released by the writer
+  size_t queued_bytes_ = 0;     // CostOf the commands not yet carried out
+  size_t queued_commands_ = 0;  // and their number
   size_t peak_queued_bytes_ = 0;
   bool writer_waiting_ = false;
   bool producer_waiting_ = false;

@@ -5,10 +5,13 @@
 // process's peak working set and private bytes. On standard output, as its
 // last line, the summary the benchmark scripts read:
 //
-//   code=N files=N bytes=N seconds=S MBps=M
+//   code=N files=N bytes=N seconds=S MBps=M cpu=C decode_cpu=D
 //
 // (code: the 7z result code, or the last ZIP error; files and bytes: what
-// the destination holds afterwards; MBps: 10^6 bytes a second.)
+// the destination holds afterwards; MBps: 10^6 bytes a second; cpu: the
+// processor seconds of the whole process, decode_cpu: those of the
+// decoding (calling) thread, which a loaded machine stretches far less than
+// the wall time; neither counts the work of Wine's server.)
 //
 //   extract_bench.exe <archive> <empty destination folder> [--whole-blocks]
 //                     [--inline-writes] [--zip]
@@ -37,6 +40,28 @@
 namespace {
 
 double MiB(uint64_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
+
+double Seconds(const FILETIME& t) {
+  return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) |
+                             t.dwLowDateTime) /
+         1e7;
+}
+
+// User plus kernel seconds of this process and of this thread so far; 0
+// when they cannot be read.
+double ProcessCpu() {
+  FILETIME created, exited, kernel, user;
+  return GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)
+             ? Seconds(kernel) + Seconds(user)
+             : 0.0;
+}
+
+double ThreadCpu() {
+  FILETIME created, exited, kernel, user;
+  return GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)
+             ? Seconds(kernel) + Seconds(user)
+             : 0.0;
+}
 
 struct TreeSize {
   uint64_t files = 0;
@@ -125,8 +150,12 @@ int wmain(int argc, wchar_t** argv) {
   QueryPerformanceFrequency(&freq);
   installer::Extract7zStats stats;
   int code = 0;
+  double cpu_before = 0;
+  double decode_cpu_before = 0;
   {
     QuietStdout quiet;
+    cpu_before = ProcessCpu();
+    decode_cpu_before = ThreadCpu();
     QueryPerformanceCounter(&start);
     if (zip) {
       util::ExtractZipToFolder(argv[1], argv[2]);
@@ -139,6 +168,8 @@ int wmain(int argc, wchar_t** argv) {
 
   const double seconds = static_cast<double>(end.QuadPart - start.QuadPart) /
                          static_cast<double>(freq.QuadPart);
+  const double cpu = ProcessCpu() - cpu_before;
+  const double decode_cpu = ThreadCpu() - decode_cpu_before;
   const TreeSize tree = SizeOfTree(argv[2]);
   const double mbps =
       seconds > 0 ? static_cast<double>(tree.bytes) / seconds / 1e6 : 0.0;
@@ -154,17 +185,24 @@ int wmain(int argc, wchar_t** argv) {
                "MB/s\n",
                mode, code, MiB(tree.bytes), seconds, mbps);
   if (!zip) {
-    std::fprintf(
-        stderr, "blocks streamed=%u whole=%u extractor_peak=%.2f MiB\n",
-        stats.blocks_streamed, stats.blocks_whole, MiB(stats.peak_memory));
+    std::fprintf(stderr,
+                 "blocks streamed=%u whole=%u extractor_peak=%.2f MiB "
+                 "written by the decoding thread: %u files, %.1f MiB\n",
+                 stats.blocks_streamed, stats.blocks_whole,
+                 MiB(stats.peak_memory), stats.own_files, MiB(stats.own_bytes));
     PrintPhases(stats, seconds);
   }
+  std::fprintf(stderr, "processor (s): process=%.3f decoding thread=%.3f\n",
+               cpu, decode_cpu);
   std::fprintf(stderr, "peak_working_set=%.1f MiB peak_private=%.1f MiB\n",
                MiB(counters.PeakWorkingSetSize),
                MiB(counters.PeakPagefileUsage));
-  std::printf("code=%d files=%llu bytes=%llu seconds=%.3f MBps=%.1f\n", code,
-              static_cast<unsigned long long>(tree.files),
-              static_cast<unsigned long long>(tree.bytes), seconds, mbps);
+  std::printf(
+      "code=%d files=%llu bytes=%llu seconds=%.3f MBps=%.1f cpu=%.3f "
+      "decode_cpu=%.3f\n",
+      code, static_cast<unsigned long long>(tree.files),
+      static_cast<unsigned long long>(tree.bytes), seconds, mbps, cpu,
+      decode_cpu);
   std::fflush(stdout);
   return code == 0 ? 0 : 1;
 }

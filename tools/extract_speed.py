@@ -44,6 +44,7 @@ built x64 flavour (extract_bench and the stand-ins).
 import argparse
 import os
 import random
+import resource
 import shutil
 import statistics
 import subprocess
@@ -136,15 +137,22 @@ def run_bench(args, exe, pack, out, zip_mode):
         raise SystemExit("%s failed on %s:\n%s%s" % (
             exe, pack, result.stdout.decode("utf-8", "replace"),
             result.stderr.decode("utf-8", "replace")))
-    return float(fields["seconds"]), int(fields["files"]), int(fields["bytes"]), \
-        result.stderr.decode("utf-8", "replace")
+    return float(fields["seconds"]), float(fields.get("cpu", "nan")), int(fields["files"]), \
+        int(fields["bytes"]), result.stderr.decode("utf-8", "replace")
+
+
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
 
 
 def run_7zz(args, pack, out, threads):
+    """Wall and processor seconds of one `7zz x`."""
+    cpu = children_cpu()
     started = time.monotonic()
     subprocess.run([args.seven, "x"] + (["-mmt1"] if threads == 1 else []) +
                    ["-bd", "-bso0", "-bsp0", "-o" + out, pack], check=True)
-    return time.monotonic() - started
+    return time.monotonic() - started, children_cpu() - cpu
 
 
 def measure(args, work, name, pack, zip_mode=False):
@@ -157,6 +165,7 @@ def measure(args, work, name, pack, zip_mode=False):
         natives["7zz-mt"] = 0
     tools = list(natives) + [label for label, _ in benches]
     times = {tool: [] for tool in tools}
+    cpus = {tool: [] for tool in tools}
     expected = None
     phases = ""
     for run in range(args.runs):
@@ -165,18 +174,21 @@ def measure(args, work, name, pack, zip_mode=False):
             shutil.rmtree(out, ignore_errors=True)
             os.makedirs(out)
             if tool in natives:
-                times[tool].append(run_7zz(args, pack, out, natives[tool]))
+                seconds, cpu = run_7zz(args, pack, out, natives[tool])
+                times[tool].append(seconds)
+                cpus[tool].append(cpu)
                 got = tree_size(out)
                 if expected is None:
                     expected = got
             else:
-                seconds, files, size, detail = run_bench(args, dict(benches)[tool], pack, out,
-                                                         zip_mode)
+                seconds, cpu, files, size, detail = run_bench(args, dict(benches)[tool], pack,
+                                                              out, zip_mode)
                 got = tree_size(out)
                 if got != (files, size):
                     raise SystemExit("%s: %s reports %s, the folder holds %s"
                                      % (name, tool, (files, size), got))
                 times[tool].append(seconds)
+                cpus[tool].append(cpu)
                 if tool == "extract_bench":
                     phases = detail
             if expected is not None and got != expected:
@@ -197,6 +209,8 @@ def measure(args, work, name, pack, zip_mode=False):
         if args.mt:
             line += ", %.2f against 7zz x (mt)" % (mt_median / median)
         print(line)
+    print("       processor seconds (median; extract_bench's without Wine's server): " +
+          ", ".join("%s %.2f" % (tool, statistics.median(cpus[tool])) for tool in tools))
     if args.verbose:
         print("  last extract_bench run:\n  " + phases.strip().replace("\n", "\n  "))
     sys.stdout.flush()
