@@ -301,10 +301,13 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   void ContinueUnattended();
   // WM_CLOSE or WM_ENDSESSION from outside (`what` names it in the log).
   void OnUnattendedCloseRequest(const char* what);
-  // WM_ENDSESSION: the system may end the process once the message
-  // returns, so the run's end is waited for here (pumping messages, at
-  // most `limit_ms`).
-  void WaitForRunEnd(DWORD limit_ms);
+  // WM_ENDSESSION (the session ends): the close request, then the run's
+  // end waited for and the packs deleted before the message returns, after
+  // which the system ends the process.
+  void EndWithTheSession();
+  // The run's end, waited for with the UI loop's tasks running in a layer
+  // (at most `limit_us`).
+  void WaitForRunEnd(int64_t limit_us);
   // Every second while the query or the download runs: the time-out.
   void WatchUnattendedWait();
   // The notice a window run would show, written to the log instead.

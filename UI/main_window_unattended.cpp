@@ -15,7 +15,10 @@
 
 #include "UI/UIMainWindowEx.h"
 #include "base/bind.h"
+#include "base/layer_loop.h"
 #include "base/message_loop.h"
+#include "installer/download_rules.h"
+#include "installer/util/file_util.h"
 #include "installer/util/string_conv.h"
 #include "net/received_bytes.h"
 #include "settings/global.h"
@@ -26,11 +29,20 @@ namespace {
 // How often the time-out looks at the run.
 constexpr int64_t kWaitWatchUs = 1000000;
 
-// WM_ENDSESSION waits this long at most for the run's end: the session
-// ends regardless, and a process that holds it up is ended by the system.
-constexpr DWORD kSessionEndWaitMs = 20000;
+// WM_ENDSESSION waits this long at most for the run's end (an installation
+// held until it ends included): the session ends regardless, and the
+// system ends a process that holds it up.
+constexpr int64_t kSessionEndWaitUs = 600000000;
 
 const char* OptionText(bool on) { return on ? "1" : "0"; }
+
+void QuitWaitFor(HWND window) { base::LayerLoop::Quit(window); }
+
+// How long the end of the session waits for the packs to be deleted: well
+// within the few seconds Windows gives a program before it tells the user
+// that the program holds the shutdown up.
+constexpr DWORD kPackDeleteWaitMs = 1500;
+constexpr DWORD kPackDeleteRetryMs = 100;
 
 }  // namespace
 
@@ -91,10 +103,7 @@ bool CWebGameWindowEx::HandleUnattendedMessage(UINT message, WPARAM wparam,
       *result = TRUE;
       return true;
     case WM_ENDSESSION:
-      if (wparam) {
-        OnUnattendedCloseRequest("WM_ENDSESSION");
-        WaitForRunEnd(kSessionEndWaitMs);
-      }
+      if (wparam) EndWithTheSession();
       *result = 0;
       return true;
     default:
@@ -127,26 +136,34 @@ void CWebGameWindowEx::OnUnattendedCloseRequest(const char* what) {
   }
 }
 
-void CWebGameWindowEx::WaitForRunEnd(DWORD limit_ms) {
-  // Messages are dispatched as the UI loop's own pump would: its tasks
-  // (the cancel, the extraction's result) arrive as messages to its
-  // window. The main window's destruction posts WM_QUIT, which is left
-  // for the UI loop.
-  base::scoped_refptr<CWebGameWindowEx> keep(this);
+void CWebGameWindowEx::EndWithTheSession() {
+  OnUnattendedCloseRequest("WM_ENDSESSION");
+  WaitForRunEnd(kSessionEndWaitUs);
+  // The exit tasks would delete the packs once the UI loop has ended, but
+  // the system ends the process when this message returns: they go now. A
+  // file a cut-off transfer still holds is left to the next start of
+  // Windows (DeleteFileForce), and so is the folder then.
   const DWORD start = GetTickCount();
-  while (IsWindow() && GetTickCount() - start < limit_ms) {
-    MsgWaitForMultipleObjectsEx(0, nullptr, 100, QS_ALLINPUT,
-                                MWMO_INPUTAVAILABLE);
-    MSG msg;
-    while (IsWindow() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        return;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  do {
+    installer::DeletePackFiles(installPackPath_, downloadFolder_);
+    installer::DeletePackFiles(rcPackPath_, downloadFolder_);
+    if (downloadFolder_.empty() || !util::PathExists(downloadFolder_)) return;
+    Sleep(kPackDeleteRetryMs);
+  } while (GetTickCount() - start < kPackDeleteWaitMs);
+  MoveFileExW(downloadFolder_.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+void CWebGameWindowEx::WaitForRunEnd(int64_t limit_us) {
+  // A layer of the UI loop runs its tasks (the cancel, the extraction's
+  // result, the close) until the window's destruction quits every layer
+  // (OnDestroy), or the limit's task quits this one. The WM_QUIT of the
+  // destruction is left for the UI loop.
+  if (!IsWindow()) return;
+  base::scoped_refptr<CWebGameWindowEx> keep(this);
+  const HWND window = hwnd();
+  g_ui_loop->PostDelayedTask(fastdelegate::Bind(&QuitWaitFor, window),
+                             limit_us);
+  base::LayerLoop::RunUntilQuit(window);
 }
 
 void CWebGameWindowEx::WatchUnattendedWait() {

@@ -31,11 +31,7 @@ LayerLoop::~LayerLoop() { delete pump_; }
 
 void LayerLoop::Run() { pump_->Run(this); }
 
-void LayerLoop::RunModal(HWND modal) {
-  HWND owner = GetWindow(modal, GW_OWNER);
-  ShowWindow(modal, SW_SHOWNORMAL);
-  if (owner) EnableWindow(owner, FALSE);
-
+bool LayerLoop::RunLayer(HWND modal, HWND owner) {
   // The UI thread's loop (g_ui_loop in the installer). A loop of another
   // thread must never be driven from here.
   MessageLoop* parent = MessageLoop::current();
@@ -44,17 +40,26 @@ void LayerLoop::RunModal(HWND modal) {
   layer->Run();
   auto& stack = LayerStack();
   stack.erase(std::find(stack.begin(), stack.end(), layer));
+  delete layer;
+  return owner != nullptr && std::any_of(stack.begin(), stack.end(),
+                                         [owner](const LayerLoop* other) {
+                                           return other->owner_ == owner;
+                                         });
+}
 
+void LayerLoop::RunModal(HWND modal) {
+  HWND owner = GetWindow(modal, GW_OWNER);
+  ShowWindow(modal, SW_SHOWNORMAL);
+  if (owner) EnableWindow(owner, FALSE);
   // Another open layer over the same owner keeps it disabled.
-  const bool owner_still_held = std::any_of(
-      stack.begin(), stack.end(),
-      [owner](const LayerLoop* other) { return other->owner_ == owner; });
+  const bool owner_still_held = RunLayer(modal, owner);
   if (owner && !owner_still_held) {
     EnableWindow(owner, TRUE);
     SetFocus(owner);
   }
-  delete layer;
 }
+
+void LayerLoop::RunUntilQuit(HWND key) { RunLayer(key, nullptr); }
 
 bool LayerLoop::Quit(HWND modal) {
   for (LayerLoop* layer : LayerStack()) {

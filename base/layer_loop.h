@@ -49,6 +49,12 @@ class LayerLoop : public MessagePump::Delegate {
   // QuitTop() or QuitAll()) is called for this layer; then re-enables and
   // focuses the owner when no other layer keeps it disabled. Nests.
   static void RunModal(HWND modal);
+  // A layer that shows and disables nothing, keyed by `key` (any window of
+  // the thread), run until Quit(key) or QuitAll(): the UI loop's tasks keep
+  // running meanwhile, as under a modal window. For a message handler that
+  // must not return before work queued on the UI loop is done (a hidden
+  // window's WM_ENDSESSION: the process may end once it returns).
+  static void RunUntilQuit(HWND key);
   // Quits the layer loop running for `modal` (the handle may already be
   // destroyed: it is only compared); false when none runs for it.
   static bool Quit(HWND modal);
@@ -68,6 +74,9 @@ class LayerLoop : public MessagePump::Delegate {
   LayerLoop(MessageLoop* parent, HWND modal, HWND owner);
   ~LayerLoop() override;
   void Run();
+  // Pushes a layer for `modal` (owner `owner`, may be null), runs it until
+  // told to quit, pops it; whether another layer still holds `owner`.
+  static bool RunLayer(HWND modal, HWND owner);
 
   MessagePumpForUI* pump_;
   HWND modal_;

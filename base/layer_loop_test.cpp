@@ -228,6 +228,41 @@ TEST(LayerLoopTest, QuitAllEndsEveryLayer) {
   EXPECT_FALSE(base::LayerLoop::Quit(nullptr));
 }
 
+// A layer without a window of its own: a hidden window stays hidden and
+// enabled, the UI loop's tasks run under it, and Quit(key) ends it.
+TEST(LayerLoopTest, HiddenLayerRunsTasksUntilQuit) {
+  base::MessageLoop loop(base::MessageLoop::TYPE_UI);
+  g_ui_loop = &loop;
+  HWND key = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr,
+                             nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, key);
+  struct Hidden {
+    static void Step(HWND window, std::vector<std::string>* events) {
+      events->push_back(std::string("task under the layer, depth ") +
+                        std::to_string(base::LayerLoop::depth()) +
+                        (IsWindowVisible(window) ? ", shown" : ", hidden") +
+                        (IsWindowEnabled(window) ? ", enabled" : ", disabled"));
+      EXPECT_TRUE(base::LayerLoop::Quit(window));
+    }
+    static void Outer(HWND window, std::vector<std::string>* events) {
+      g_ui_loop->PostTask(fastdelegate::Bind(&Hidden::Step, window, events));
+      base::LayerLoop::RunUntilQuit(window);
+      events->push_back("returned, depth " +
+                        std::to_string(base::LayerLoop::depth()));
+      g_ui_loop->Quit();
+    }
+  };
+  std::vector<std::string> events;
+  loop.PostTask(fastdelegate::Bind(&Hidden::Outer, key, &events));
+  loop.Run();
+  DestroyWindow(key);
+  g_ui_loop = nullptr;
+  EXPECT_EQ((std::vector<std::string>{
+                "task under the layer, depth 1, hidden, enabled",
+                "returned, depth 0"}),
+            events);
+}
+
 TEST(LayerLoopTest, QuitTopWithoutALayerLoopReportsFalse) {
   EXPECT_EQ(0u, base::LayerLoop::depth());
   EXPECT_FALSE(base::LayerLoop::QuitTop());

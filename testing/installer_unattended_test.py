@@ -54,6 +54,13 @@ log, the disk, the registry and the server's record.
                 pack's size, nothing extracted, the partial pack gone
   code6_before     "taskkill /PID" while the package query is held: exit 6,
                 no report at all, nothing downloaded
+  code6_endsession  the end of the session ("wineboot --end-session":
+                WM_QUERYENDSESSION, then WM_ENDSESSION) while the pack
+                downloads: as code6_taskkill, but the process is ended by
+                the session's end once WM_ENDSESSION returns (wine's
+                wineboot terminates it, as Windows does), so its outcome is
+                read from the log's last line, and the cancel report and
+                the packs' deletion are done before that
   code7_old_data   a previous installation with data and no
                 -deleteOldData:1: exit 7, MsgDeleteOldData in the log, the
                 data and the previous files untouched, no pack requested
@@ -792,8 +799,38 @@ def taskkill(case, pid):
     check(code == 0, "taskkill /PID %d failed (%d): %s" % (pid, code, text))
 
 
-def case_code6_taskkill(args):
-    case = Case(args, "code6_taskkill", hold=True, pace=True)
+SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
+
+
+def left_for_reboot(case):
+    """What is left of the download folder when the session ended (a file a
+    cut-off transfer still held) is marked for deletion at the next start
+    of Windows, the folder after its files; then it counts as gone."""
+    folder = case.prefix.download_folder
+    if not os.path.exists(folder):
+        return
+    pending = (case.prefix.reg_query(SESSION_MANAGER) or {}).get(
+        "PendingFileRenameOperations", "")
+    names = [p.lower() for p in re.split(r"\\0|\0", pending) if p]
+    left = [os.path.join(d, n) for d, _, files in os.walk(folder)
+            for n in files] + [folder]
+    log("left for the next start of Windows: %r" % left)
+    for path in left:
+        windows = case.prefix.windows(path).lower()
+        check(any(n.endswith(windows[2:]) for n in names),
+              "%s is left and not marked for deletion at reboot (%r)"
+              % (windows, names))
+    shutil.rmtree(folder)
+
+
+def end_session(case, pid):
+    del pid
+    code, text = case.prefix.run("wineboot", "--end-session")
+    log("wineboot --end-session: %d %s" % (code, text.strip()))
+
+
+def case_code6_download(args, name, how, message, ended_by_system=False):
+    case = Case(args, name, hold=True, pace=True)
     failed = True
     try:
         inst = case.start("-dir:" + DEPLOY_ROOT)
@@ -801,10 +838,17 @@ def case_code6_taskkill(args):
         inst.wait(lambda: "loadstart" in case.names(), 120, "the download")
         check(case.server.server.install_hold.wait_held(3, 120),
               "three parts held at the server")
-        taskkill(case, pid)
-        check_code(case, inst, 6, 120)
-        check(inst.log_has("unattended run: WM_CLOSE during the download: "
-                           "cancelled"), "the cancel is not logged")
+        how(case, pid)
+        if ended_by_system:
+            inst.wait_exit(120)
+            check(inst.log_has("unattended run ends: cancelled, exit code 6"),
+                  "no end line: %s" % inst.log_tail())
+            case.watcher.check_none()
+            left_for_reboot(case)
+        else:
+            check_code(case, inst, 6, 120)
+        check(inst.log_has("unattended run: %s during the download: "
+                           "cancelled" % message), "the cancel is not logged")
         case.prefix.wait_idle()
         names = check_requests(case, ("loaded", "installed", "diagnose"),
                                ("loadcancel",))
@@ -886,7 +930,11 @@ def main():
         "code4_no_room": case_code4_no_room,
         "code4_stall": case_code4_stall,
         "code5_damaged": case_code5_damaged,
-        "code6_taskkill": case_code6_taskkill,
+        "code6_taskkill": lambda args: case_code6_download(
+            args, args.case, taskkill, "WM_CLOSE"),
+        "code6_endsession": lambda args: case_code6_download(
+            args, args.case, end_session, "WM_ENDSESSION",
+            ended_by_system=True),
         "code6_before": case_code6_before,
         "code7_old_data": case_code7_old_data,
     })
