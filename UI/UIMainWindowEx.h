@@ -112,6 +112,8 @@ class CWebGameWindowEx : public uikit::CTransWindowEx,
   // --- the window (UIMainWindowEx.cpp) -------------------------------------
   void BindHandlers() override;
   void DrawBackground(HDC dc) override;
+  // The frame, banner, logo and caption never change.
+  bool FrameIsStatic() const override { return true; }
   bool HandleMessage(UINT message, WPARAM wparam, LPARAM lparam,
                      LRESULT* result) override;
   bool OnClose() override;

@@ -1,5 +1,7 @@
 #include "uikit/layered_surface.h"
 
+#include <cstring>
+
 #include "uikit/scoped_gdi.h"
 
 namespace uikit {
@@ -72,6 +74,21 @@ void LayeredSurface::FillOpaque(const RECT& area, COLORREF colour) {
   for (LONG y = top; y < bottom; ++y) {
     for (LONG x = left; x < right; ++x) pixels[y * width_ + x] = pixel;
   }
+}
+
+void LayeredSurface::Clear() {
+  if (bits_ == nullptr) return;
+  GdiFlush();
+  std::memset(bits_, 0, static_cast<size_t>(width_) * height_ * 4);
+}
+
+bool LayeredSurface::CopyFrom(const LayeredSurface& other) {
+  if (bits_ == nullptr || other.bits_ == nullptr || width_ != other.width_ ||
+      height_ != other.height_)
+    return false;
+  GdiFlush();
+  std::memcpy(bits_, other.bits_, static_cast<size_t>(width_) * height_ * 4);
+  return true;
 }
 
 bool LayeredSurface::Push(HWND window, int x, int y, BYTE opacity) const {

@@ -42,6 +42,11 @@ class LayeredSurface {
   // Fills `area` (clipped to the surface) with `colour` at full opacity.
   // GDI fills would leave the alpha at 0, which is transparent on screen.
   void FillOpaque(const RECT& area, COLORREF colour);
+  // Makes every pixel transparent again.
+  void Clear();
+  // Copies the pixels of `other`, a surface of the same size; false (and
+  // nothing copied) when the sizes differ or either is empty.
+  bool CopyFrom(const LayeredSurface& other);
 
   // Pushes the surface to `window` at screen position (x, y) with a
   // constant opacity 0..255 on top of the per-pixel alpha. Adds

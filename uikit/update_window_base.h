@@ -64,6 +64,7 @@
 #include "uikit/control_factory.h"
 #include "uikit/control_list.h"
 #include "uikit/description.h"
+#include "uikit/layered_surface.h"
 #include "uikit/window_base.h"
 
 namespace uikit {
@@ -128,6 +129,13 @@ class CUpdateWindowBase : public WindowBase, public CBaseElementCtl {
   // (update_window_paint.cpp).
   virtual void DrawBackground(HDC dc);
   virtual void DrawCaption(HDC dc);
+  // True when DrawBackground and DrawCaption draw the same pixels whenever
+  // the window has the same size. The layered paint then draws them once
+  // per size and copies them under the controls at each paint: blending the
+  // skin's frame and banner again is most of a paint's cost, and progress
+  // repaints often. Default false (a window that draws changing content
+  // there).
+  virtual bool FrameIsStatic() const { return false; }
   // Logo position and the caption box's left edge without a logo.
   virtual POINT LogoPosition() const = 0;
   virtual int CaptionLeftWithoutLogo() const = 0;
@@ -189,6 +197,12 @@ class CUpdateWindowBase : public WindowBase, public CBaseElementCtl {
 
  private:
   bool CreateFromLoadedDescription();
+
+  // The layered paint's surfaces, kept between paints (a new DIB section
+  // at every paint costs a mapping and its page faults), and the static
+  // frame (FrameIsStatic) drawn at their size. UI thread.
+  LayeredSurface paint_surface_;
+  LayeredSurface frame_cache_;
 
   // Painting (update_window_paint.cpp). WM_PAINT, on displays that do not
   // paint layered: the whole window, double-buffered.

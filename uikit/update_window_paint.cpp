@@ -61,14 +61,27 @@ void CUpdateWindowBase::LayeredPaint(int percent) {
   if (percent < 0 || percent > 100) percent = 100;
   RECT window;
   GetWindowRect(hwnd(), &window);
-  LayeredSurface surface;
-  if (!surface.Create(window.right - window.left, window.bottom - window.top))
-    return;
-  RenderInto(surface.dc());
+  const int width = window.right - window.left;
+  const int height = window.bottom - window.top;
+  if (paint_surface_.width() != width || paint_surface_.height() != height) {
+    frame_cache_.Reset();
+    if (!paint_surface_.Create(width, height)) return;
+  }
+  if (FrameIsStatic() && !frame_cache_.valid() &&
+      frame_cache_.Create(width, height)) {
+    DrawBackground(frame_cache_.dc());
+    DrawCaption(frame_cache_.dc());
+  }
+  if (FrameIsStatic() && paint_surface_.CopyFrom(frame_cache_)) {
+    controls_.DrawAll(paint_surface_.dc());
+  } else {
+    paint_surface_.Clear();
+    RenderInto(paint_surface_.dc());
+  }
   // Integer arithmetic: 100 % is exactly 255 (100 × 2.55 in floating point
   // truncates to 254 and leaves the window faintly translucent).
-  surface.Push(hwnd(), window.left, window.top,
-               static_cast<BYTE>(percent * 255 / 100));
+  paint_surface_.Push(hwnd(), window.left, window.top,
+                      static_cast<BYTE>(percent * 255 / 100));
 }
 
 void CUpdateWindowBase::Invalidate(bool now) {
